@@ -1,0 +1,27 @@
+# Shared by ./run, ./test and the scripts in scripts/: installs what a fresh Debian machine lacks.
+
+# The Debian packages each purpose needs.
+MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
+MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
+
+# ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
+# prints the one command that would and stops.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Some packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

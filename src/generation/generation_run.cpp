@@ -1,0 +1,154 @@
+#include "generation_run.h"
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "generation/placeholders.h"
+#include "generation/start_number.h"
+#include "platform/file_io.h"
+#include "platform/text_file.h"
+#include "platform/unicode.h"
+
+namespace mogurappa {
+namespace {
+
+constexpr int kMaxEventNumber = 9999;
+
+std::u16string Digits(std::int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
+
+GenerationOutcome Warning(std::u16string text) {
+  return {GenerationOutcome::Kind::kWarning, std::move(text), {}};
+}
+
+GenerationOutcome Notice(std::u16string_view description) {
+  return {GenerationOutcome::Kind::kNotice,
+          u"想定外エラー。残念。\r\n" + std::u16string(description),
+          {}};
+}
+
+std::u16string FieldCountWarning(int count, std::int64_t line, std::size_t fields) {
+  return u"最大置換番号#" + Digits(count) + u"#　と　CSVファイル" + Digits(line) + u"行目の項目数" +
+         Digits(static_cast<std::int64_t>(fields)) + u"が一致していません。\r\n読込を中止します。";
+}
+
+std::u16string OverflowWarning(std::int64_t line) {
+  return Digits(line) + u"行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。";
+}
+
+std::u16string Delimiter(const GenerationInput& input) {
+  if (input.comma_selected) return u",";
+  if (input.tab_selected) return u"\t";
+  return u"";
+}
+
+GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services) {
+  const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
+  if (!start) return Notice(u"オーバーフローしました。開始番号の値が整数の範囲を超えています。");
+  if (*start < 0 || *start > kMaxEventNumber) {
+    return Warning(u"開始番号を0から9999の間に設定してください");
+  }
+  if (input.event_template.empty()) return Warning(u"条件イベントを入力してください");
+  if (input.csv_path.empty()) return Warning(u"CSVファイルを指定してください");
+  const std::filesystem::path csv_path = PathFromUtf16(input.csv_path);
+  if (!IsRegularFile(csv_path)) return Warning(u"CSVファイルが存在しません");
+  const int count = CountPlaceholders(input.event_template);
+  if (count == 0) {
+    return Warning(
+        u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
+  }
+  const std::u16string delimiter = Delimiter(input);
+
+  std::u16string error;
+  const std::optional<std::filesystem::path> folder = services.program_folder.ProgramFolder(error);
+  if (!folder) return Notice(error);
+
+  TextReader csv;
+  if (!csv.Open(csv_path)) return Notice(csv.error());
+
+  // The events go straight to a temporary file that replaces tmp.txt only once every line has
+  // passed its checks. A failing write is not reported at once: the remaining lines are still
+  // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
+  FileReplacement output(*folder / std::filesystem::path(kOutputFileName));
+  output.Begin();
+  output.WriteTextLine(u"");
+
+  std::u16string line;
+  std::vector<std::u16string> fields;
+  std::int64_t position = 0;
+  std::int64_t empty_lines_pending = 0;
+  bool any_event = false;
+  while (csv.ReadLine(line)) {
+    ++position;
+    if (line.empty()) {
+      ++empty_lines_pending;
+      continue;
+    }
+    SplitFields(line, delimiter, fields);
+    if (fields.size() != static_cast<std::size_t>(count)) {
+      return Warning(FieldCountWarning(count, position, fields.size()));
+    }
+    const std::int64_t event_number = *start + position - 1;
+    if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
+    any_event = true;
+    if (output.failed()) continue;
+    // Empty CSV lines become empty output lines only when an event follows them.
+    for (; empty_lines_pending > 0; --empty_lines_pending) output.Write("\r\n");
+    output.WriteTextLine(
+        ExpandEvent(input.event_template, static_cast<int>(event_number), fields, count));
+  }
+  if (csv.failed()) return Notice(csv.error());
+  csv.Close();
+  if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
+  if (!output.Commit(false)) return Notice(output.error());
+
+  if (std::optional<std::u16string> viewer_error = services.viewer.OpenInViewer(output.target())) {
+    return Notice(*viewer_error);
+  }
+  return {GenerationOutcome::Kind::kWritten, {}, output.target()};
+}
+
+}  // namespace
+
+void SplitFields(std::u16string_view line, std::u16string_view delimiter,
+                 std::vector<std::u16string>& fields) {
+  fields.clear();
+  if (delimiter.empty()) {
+    fields.emplace_back(line);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t hit = line.find(delimiter); hit != std::u16string_view::npos;
+       hit = line.find(delimiter, start)) {
+    fields.emplace_back(line.substr(start, hit - start));
+    start = hit + delimiter.size();
+  }
+  fields.emplace_back(line.substr(start));
+}
+
+GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services) {
+  GenerationOutcome outcome;
+  try {
+    outcome = Generate(input, services);
+  } catch (const std::bad_alloc&) {
+    outcome = Notice(u"メモリが足りません。");
+  } catch (const std::exception& e) {
+    outcome = Notice(Utf8ToUtf16(e.what()));
+  } catch (...) {
+    outcome = Notice(u"原因のわからないエラーが起きました。");
+  }
+  switch (outcome.kind) {
+    case GenerationOutcome::Kind::kWarning:
+      services.messages.ShowMessage(MessageKind::kWarning, outcome.message);
+      break;
+    case GenerationOutcome::Kind::kNotice:
+      services.messages.ShowMessage(MessageKind::kNotice, outcome.message);
+      break;
+    case GenerationOutcome::Kind::kWritten:
+      break;
+  }
+  return outcome;
+}
+
+}  // namespace mogurappa

@@ -1,0 +1,46 @@
+// The command behind 大量条件イベント作成開始！: checks the window's values, expands the template
+// once per non-empty CSV line and writes the events to tmp.txt, then opens it in the viewer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace mogurappa {
+
+inline constexpr char16_t kOutputFileName[] = u"tmp.txt";
+
+struct GenerationInput {
+  std::u16string start_number_text;
+  std::u16string event_template;
+  std::u16string csv_path;
+  bool comma_selected = false;
+  bool tab_selected = false;
+};
+
+struct GenerationServices {
+  MessageService& messages;
+  ViewerService& viewer;
+  ProgramFolderService& program_folder;
+};
+
+struct GenerationOutcome {
+  enum class Kind { kWarning, kNotice, kWritten };
+  Kind kind;
+  std::u16string message;       // the text shown, for a warning or a notice
+  std::filesystem::path output;  // the file written and opened, for kWritten
+};
+
+// Shows the outcome's message itself; the outcome is returned for the caller's information.
+// Every failure is caught here and becomes the unexpected-error notice.
+GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services);
+
+// The fields of one CSV line: cut at every delimiter, left to right; an empty delimiter leaves
+// the line whole.
+void SplitFields(std::u16string_view line, std::u16string_view delimiter,
+                 std::vector<std::u16string>& fields);
+
+}  // namespace mogurappa

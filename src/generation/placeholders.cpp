@@ -1,0 +1,56 @@
+#include "placeholders.h"
+
+namespace mogurappa {
+
+std::u16string Placeholder(int k) {
+  std::u16string text = u"#";
+  for (char c : std::to_string(k)) text.push_back(static_cast<char16_t>(c));
+  text.push_back(u'#');
+  return text;
+}
+
+int CountPlaceholders(std::u16string_view event_template) {
+  int count = 0;
+  for (int k = 1; k <= kMaxPlaceholder; ++k) {
+    if (event_template.find(Placeholder(k)) == std::u16string_view::npos) break;
+    count = k;
+  }
+  return count;
+}
+
+std::u16string EventHeading(int event_number) {
+  std::string digits = std::to_string(event_number);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  std::u16string heading = u"CE_";
+  for (char c : digits) heading.push_back(static_cast<char16_t>(c));
+  heading += u" { ";
+  return heading;
+}
+
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to) {
+  std::u16string result;
+  std::size_t start = 0;
+  for (std::size_t hit = text.find(from); hit != std::u16string_view::npos;
+       hit = text.find(from, start)) {
+    result.append(text.substr(start, hit - start));
+    result.append(to);
+    start = hit + from.size();
+  }
+  result.append(text.substr(start));
+  return result;
+}
+
+std::u16string ExpandEvent(std::u16string_view event_template, int event_number,
+                           const std::vector<std::u16string>& fields, int count) {
+  std::u16string text = EventHeading(event_number);
+  text += u"\r\n";
+  text += event_template;
+  for (int k = 1; k <= count; ++k) {
+    text = ReplaceAll(text, Placeholder(k), fields[static_cast<std::size_t>(k - 1)]);
+  }
+  text += u"\r\n}\r\n\r\n";
+  return text;
+}
+
+}  // namespace mogurappa

@@ -1,0 +1,34 @@
+// Numbered placeholders #1# ... #99# in an event template, and the expansion of a template into
+// one numbered condition event.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mogurappa {
+
+inline constexpr int kMaxPlaceholder = 99;
+
+// "#", the digits of k, "#".
+std::u16string Placeholder(int k);
+
+// The length of the unbroken run #1#, #2#, ... found in the template: #1#, #2# and #4# count 2.
+int CountPlaceholders(std::u16string_view event_template);
+
+// "CE_" + the number in four digits + " { " + CR LF + the template, then one replacement pass
+// per placeholder k = 1..count over the whole text (left to right, no overlap, inserted text not
+// searched again in the same pass), then CR LF "}" CR LF CR LF. The passes are sequential on
+// purpose: in #1#2# pass 1 uses up the shared "#", and a field holding #k# is replaced by a later
+// pass k; users' files rely on exactly this result.
+std::u16string ExpandEvent(std::u16string_view event_template, int event_number,
+                           const std::vector<std::u16string>& fields, int count);
+
+// The opening line's text, without its line break: "CE_0005 { ".
+std::u16string EventHeading(int event_number);
+
+// Every occurrence of `from` in text replaced by `to`, as one pass of the expansion.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to);
+
+}  // namespace mogurappa

@@ -1,0 +1,116 @@
+// Code page 932 through glibc's iconv. "CP932" is the Windows table; glibc's "SHIFT_JIS" differs
+// (0x5C is the yen sign there), so it must not be used.
+#include <errno.h>
+#include <iconv.h>
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "cp932.h"
+
+namespace mogurappa {
+namespace {
+
+constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+// iconv_open is costly and a handle keeps state, so every thread keeps one per direction.
+class IconvHandle {
+ public:
+  IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+  }
+  ~IconvHandle() { iconv_close(handle_); }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+
+  iconv_t get() {
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    return handle_;
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+iconv_t Decoder() {
+  thread_local IconvHandle handle(kUtf16Native, "CP932");
+  return handle.get();
+}
+
+iconv_t Encoder() {
+  thread_local IconvHandle handle("CP932", kUtf16Native);
+  return handle.get();
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
+  if (bytes.empty()) return;
+  iconv_t cd = Decoder();
+  const std::size_t start = out.size();
+  // Never more code units than bytes.
+  out.resize(start + bytes.size());
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* dest = reinterpret_cast<char*>(out.data() + start);
+  std::size_t dest_left = bytes.size() * sizeof(char16_t);
+  while (in_left > 0) {
+    if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) break;
+    if (errno != EILSEQ && errno != EINVAL) throw std::runtime_error(std::strerror(errno));
+    // An invalid byte, or a lead byte cut off at the end: one replacement, then go on with the
+    // next byte, which may well start a valid character of its own.
+    const char16_t replacement = u'\uFFFD';
+    std::memcpy(dest, &replacement, sizeof replacement);
+    dest += sizeof replacement;
+    dest_left -= sizeof replacement;
+    ++in;
+    --in_left;
+  }
+  out.resize(start + (reinterpret_cast<char16_t*>(dest) - (out.data() + start)));
+}
+
+std::u16string DecodeCp932(std::string_view bytes) {
+  std::u16string out;
+  AppendDecodedCp932(bytes, out);
+  return out;
+}
+
+void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+  if (text.empty()) return;
+  iconv_t cd = Encoder();
+  const std::size_t start = out.size();
+  // At most two bytes per code unit.
+  out.resize(start + text.size() * 2);
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+  std::size_t in_left = text.size() * sizeof(char16_t);
+  char* dest = out.data() + start;
+  std::size_t dest_left = text.size() * 2;
+  while (in_left > 0) {
+    if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) break;
+    if (errno != EILSEQ && errno != EINVAL) throw std::runtime_error(std::strerror(errno));
+    const auto* unit = reinterpret_cast<const char16_t*>(in);
+    std::size_t skip = 1;
+    if (IsHighSurrogate(unit[0]) && in_left >= 2 * sizeof(char16_t) && IsLowSurrogate(unit[1])) {
+      skip = 2;
+    }
+    *dest++ = '?';
+    --dest_left;
+    in += skip * sizeof(char16_t);
+    in_left -= skip * sizeof(char16_t);
+  }
+  out.resize(dest - out.data());
+}
+
+std::string EncodeCp932(std::u16string_view text) {
+  std::string out;
+  AppendEncodedCp932(text, out);
+  return out;
+}
+
+}  // namespace mogurappa

@@ -1,0 +1,79 @@
+// Code page 932 through the system's own conversion. Invalid bytes and unmappable characters are
+// handled one character at a time so that the result matches the other platforms: U+FFFD for
+// each bad byte, "?" for each character the code page cannot hold, and no best-fit mapping.
+#include <windows.h>
+
+#include "cp932.h"
+
+namespace mogurappa {
+namespace {
+
+constexpr UINT kCp932 = 932;
+
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+bool DecodeStrict(std::string_view bytes, std::u16string& out) {
+  const int n = static_cast<int>(bytes.size());
+  const int units = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
+  if (units <= 0) return false;
+  const std::size_t start = out.size();
+  out.resize(start + units);
+  MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data(), n,
+                      reinterpret_cast<wchar_t*>(out.data() + start), units);
+  return true;
+}
+
+bool EncodeStrict(std::u16string_view text, std::string& out) {
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int n = static_cast<int>(text.size());
+  BOOL used_default = FALSE;
+  const int bytes =
+      WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide, n, nullptr, 0, nullptr, &used_default);
+  if (bytes <= 0 || used_default) return false;
+  const std::size_t start = out.size();
+  out.resize(start + bytes);
+  WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide, n, out.data() + start, bytes, nullptr,
+                      nullptr);
+  return true;
+}
+
+}  // namespace
+
+void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
+  if (bytes.empty() || DecodeStrict(bytes, out)) return;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len =
+        IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    if (DecodeStrict(bytes.substr(i, len), out)) {
+      i += len;
+    } else {
+      out.push_back(u'\uFFFD');
+      ++i;
+    }
+  }
+}
+
+std::u16string DecodeCp932(std::string_view bytes) {
+  std::u16string out;
+  AppendDecodedCp932(bytes, out);
+  return out;
+}
+
+void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+  if (text.empty() || EncodeStrict(text, out)) return;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const std::size_t len = pair ? 2 : 1;
+    if (!EncodeStrict(text.substr(i, len), out)) out.push_back('?');
+    i += len;
+  }
+}
+
+std::string EncodeCp932(std::u16string_view text) {
+  std::string out;
+  AppendEncodedCp932(text, out);
+  return out;
+}
+
+}  // namespace mogurappa

@@ -1,0 +1,118 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "file_io.h"
+#include "unicode.h"
+
+namespace mogurappa {
+namespace {
+
+std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, int err) {
+  return u"「" + DisplayPath(path) + u"」" + what + u"（" +
+         Utf8ToUtf16(std::generic_category().message(err)) + u"）";
+}
+
+}  // namespace
+
+bool IsRegularFile(const std::filesystem::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  // O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) {
+    error_ = Describe(u"を開けませんでした", path, errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    error_ = Describe(u"を開けませんでした", path, errno);
+    Close();
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    Close();
+    return false;
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  return true;
+}
+
+std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    error_ = Describe(u"を読み込めませんでした", path_, errno);
+    return -1;
+  }
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return CreateResult::kCreated;
+  const int err = errno;
+  error_ = Describe(u"を作成できませんでした", path, err);
+  return err == EEXIST ? CreateResult::kExists : CreateResult::kFailed;
+}
+
+bool OutputFile::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = Describe(u"に書き込めませんでした", path_, errno);
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Sync() {
+  if (::fsync(fd_) == 0) return true;
+  error_ = Describe(u"に書き込めませんでした", path_, errno);
+  return false;
+}
+
+bool OutputFile::Close() {
+  if (fd_ < 0) return true;
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc == 0 || errno == EINTR) return true;
+  error_ = Describe(u"に書き込めませんでした", path_, errno);
+  return false;
+}
+
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::u16string& error) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  error = Describe(u"を置き換えられませんでした", to, errno);
+  return false;
+}
+
+void RemoveFileQuietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace mogurappa

@@ -1,0 +1,128 @@
+#include <windows.h>
+
+#include <system_error>
+
+#include "file_io.h"
+#include "unicode.h"
+
+namespace mogurappa {
+namespace {
+
+std::u16string SystemMessage(DWORD err) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string message(text, text + n);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, DWORD err) {
+  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemMessage(err) + u"）";
+}
+
+}  // namespace
+
+bool IsRegularFile(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_DEVICE);
+}
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error_ = Describe(u"を開けませんでした", path, GetLastError());
+    return false;
+  }
+  handle_ = h;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    Close();
+    return false;
+  }
+  return true;
+}
+
+std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
+  DWORD n = 0;
+  const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (ReadFile(static_cast<HANDLE>(handle_), buffer, want, &n, nullptr)) return n;
+  error_ = Describe(u"を読み込めませんでした", path_, GetLastError());
+  return -1;
+}
+
+void InputFile::Close() {
+  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    handle_ = h;
+    return CreateResult::kCreated;
+  }
+  const DWORD err = GetLastError();
+  error_ = Describe(u"を作成できませんでした", path, err);
+  return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? CreateResult::kExists
+                                                                 : CreateResult::kFailed;
+}
+
+bool OutputFile::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(handle_), data, chunk, &written, nullptr)) {
+      error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool OutputFile::Sync() {
+  if (FlushFileBuffers(static_cast<HANDLE>(handle_))) return true;
+  error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+  return false;
+}
+
+bool OutputFile::Close() {
+  if (!handle_) return true;
+  const BOOL ok = CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  if (ok) return true;
+  error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+  return false;
+}
+
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::u16string& error) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  error = Describe(u"を置き換えられませんでした", to, GetLastError());
+  return false;
+}
+
+void RemoveFileQuietly(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
+
+}  // namespace mogurappa

@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "program_folder.h"
+
+namespace mogurappa {
+
+std::optional<std::filesystem::path> ExecutableFolder(std::u16string& error) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) {
+      error = u"プログラムのフォルダーがわかりません。";
+      return std::nullopt;
+    }
+    if (n < buffer.size()) {
+      return std::filesystem::path(std::wstring(buffer.data(), n)).parent_path();
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace mogurappa

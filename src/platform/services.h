@@ -1,0 +1,40 @@
+// The services that the commands need from the platform, one small interface each, so that the
+// commands can be run with scripted stand-ins.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mogurappa {
+
+enum class MessageKind {
+  kWarning,   // exclamation icon, OK
+  kNotice,    // no icon, OK
+  kQuestion,  // question icon, Yes and No, No the default
+};
+
+class MessageService {
+ public:
+  virtual ~MessageService() = default;
+  // Line breaks in text are CR LF. True when a question was answered Yes.
+  virtual bool ShowMessage(MessageKind kind, std::u16string_view text) = 0;
+};
+
+class ViewerService {
+ public:
+  virtual ~ViewerService() = default;
+  // Opens the file for the user to read, without waiting; a description of the failure if the
+  // viewer could not be started.
+  virtual std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) = 0;
+};
+
+class ProgramFolderService {
+ public:
+  virtual ~ProgramFolderService() = default;
+  // The folder that holds the program's executable, or nullopt with error set.
+  virtual std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) = 0;
+};
+
+}  // namespace mogurappa

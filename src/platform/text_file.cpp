@@ -1,0 +1,157 @@
+#include "text_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "cp932.h"
+#include "unicode.h"
+
+namespace mogurappa {
+
+bool TextReader::Open(const std::filesystem::path& path) {
+  pos_ = end_ = 0;
+  eof_ = failed_ = false;
+  if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
+  if (file_.Open(path)) return true;
+  failed_ = true;
+  return false;
+}
+
+bool TextReader::Fill() {
+  if (eof_ || failed_) return false;
+  const std::ptrdiff_t n = file_.Read(block_.get(), kBlockSize);
+  pos_ = 0;
+  end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (n < 0) failed_ = true;
+  if (n <= 0) eof_ = true;
+  return n > 0;
+}
+
+bool TextReader::AtEnd() { return pos_ == end_ && !Fill(); }
+
+bool TextReader::ReadLineBytes(std::string& line) {
+  line.clear();
+  if (AtEnd()) return false;
+  for (;;) {
+    const char* begin = block_.get() + pos_;
+    const char* stop = block_.get() + end_;
+    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop - begin));
+    if (cr == nullptr) {
+      line.append(begin, stop);
+      pos_ = end_;
+      if (!Fill()) return !failed_;
+      continue;
+    }
+    line.append(begin, cr);
+    pos_ = static_cast<std::size_t>(cr - block_.get()) + 1;
+    // The LF of a CR LF may be the first byte of the next block.
+    if (pos_ == end_ && !Fill()) return !failed_;
+    if (block_[pos_] == '\n') ++pos_;
+    return true;
+  }
+}
+
+bool TextReader::ReadLine(std::u16string& line) {
+  line.clear();
+  if (!ReadLineBytes(scratch_)) return false;
+  // Code page 932 never uses CR or LF as the second byte of a character, so cutting lines
+  // before decoding gives the same lines as decoding first.
+  AppendDecodedCp932(scratch_, line);
+  return true;
+}
+
+FileReplacement::FileReplacement(std::filesystem::path target) : target_(std::move(target)) {}
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+bool FileReplacement::Fail(const std::u16string& error) {
+  if (!failed_) error_ = error;
+  failed_ = true;
+  Abandon();
+  return false;
+}
+
+bool FileReplacement::Begin() {
+  std::random_device random;
+  std::uniform_int_distribution<unsigned> digit(0, 15);
+  const std::filesystem::path folder = target_.parent_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A dot in front keeps the temporary file out of the way in the folder view while it lives.
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix.push_back("0123456789abcdef"[digit(random)]);
+    std::filesystem::path name(".");
+    name += target_.filename();
+    name += "." + suffix + ".part";
+    temporary_ = folder / name;
+    switch (file_.CreateNew(temporary_)) {
+      case OutputFile::CreateResult::kCreated:
+        open_ = true;
+        buffer_.reserve(kBufferSize);
+        return true;
+      case OutputFile::CreateResult::kExists:
+        continue;
+      case OutputFile::CreateResult::kFailed:
+        temporary_.clear();
+        return Fail(file_.error());
+    }
+  }
+  temporary_.clear();
+  return Fail(file_.error());
+}
+
+bool FileReplacement::Flush() {
+  if (buffer_.empty()) return true;
+  if (!file_.Write(buffer_.data(), buffer_.size())) return Fail(file_.error());
+  buffer_.clear();
+  return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+  if (failed_ || !open_) return false;
+  if (buffer_.size() + bytes.size() > kBufferSize) {
+    if (!Flush()) return false;
+    if (bytes.size() >= kBufferSize) {
+      if (!file_.Write(bytes.data(), bytes.size())) return Fail(file_.error());
+      return true;
+    }
+  }
+  buffer_.append(bytes);
+  return true;
+}
+
+bool FileReplacement::WriteTextLine(std::u16string_view text) {
+  if (failed_ || !open_) return false;
+  // Encode straight into the buffer: most lines are far smaller than it.
+  if (buffer_.size() + text.size() * 2 + 2 > kBufferSize && !Flush()) return false;
+  if (text.size() * 2 + 2 > kBufferSize) {
+    std::string bytes = EncodeCp932(text);
+    bytes += "\r\n";
+    return Write(bytes);
+  }
+  AppendEncodedCp932(text, buffer_);
+  buffer_ += "\r\n";
+  return true;
+}
+
+bool FileReplacement::Commit(bool durable) {
+  if (failed_ || !open_) return false;
+  if (!Flush()) return false;
+  if (durable && !file_.Sync()) return Fail(file_.error());
+  if (!file_.Close()) return Fail(file_.error());
+  std::u16string error;
+  if (!RenameOver(temporary_, target_, error)) return Fail(error);
+  open_ = false;
+  temporary_.clear();
+  return true;
+}
+
+void FileReplacement::Abandon() {
+  if (!open_) return;
+  file_.Close();
+  RemoveFileQuietly(temporary_);
+  open_ = false;
+  buffer_.clear();
+}
+
+}  // namespace mogurappa

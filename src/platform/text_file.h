@@ -1,0 +1,81 @@
+// Text files as the program reads and writes them: code page 932, lines ended by CR LF.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "file_io.h"
+
+namespace mogurappa {
+
+// Reads a text file line by line, in large blocks. A line ends at CR LF or at a lone CR; a lone
+// LF is an ordinary character. A last line without an ending is still a line, a final line break
+// gives no empty line after it, and an empty file has no lines.
+class TextReader {
+ public:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  bool Open(const std::filesystem::path& path);
+  // The next line's bytes, still in code page 932. False at the end of the file or on a failure
+  // (see failed()).
+  bool ReadLineBytes(std::string& line);
+  bool ReadLine(std::u16string& line);
+  bool AtEnd();
+  bool failed() const { return failed_; }
+  const std::u16string& error() const { return file_.error(); }
+  void Close() { file_.Close(); }
+
+ private:
+  bool Fill();
+
+  InputFile file_;
+  std::unique_ptr<char[]> block_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+  std::string scratch_;
+};
+
+// Writes a file that takes the place of `target` as a whole or not at all: the text goes to a
+// new temporary file in the same folder, which is renamed over the target on Commit. Until
+// then, and whenever anything fails, the target keeps its old content; the temporary file is
+// removed unless it was committed.
+class FileReplacement {
+ public:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
+  explicit FileReplacement(std::filesystem::path target);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  bool Begin();
+  bool Write(std::string_view bytes);
+  // The text in code page 932, then CR LF.
+  bool WriteTextLine(std::u16string_view text);
+  // durable: the data reaches the disk before the rename, for files the user keeps.
+  bool Commit(bool durable);
+  void Abandon();
+
+  bool failed() const { return failed_; }
+  const std::u16string& error() const { return error_; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temporary_; }
+
+ private:
+  bool Flush();
+  bool Fail(const std::u16string& error);
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  OutputFile file_;
+  std::string buffer_;
+  bool open_ = false;
+  bool failed_ = false;
+  std::u16string error_;
+};
+
+}  // namespace mogurappa

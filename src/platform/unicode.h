@@ -1,0 +1,21 @@
+// UTF-8 and UTF-16 for the few places where text meets the operating system's own strings
+// (file names, error descriptions).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mogurappa {
+
+// Malformed input becomes U+FFFD; these never fail.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// A file name typed or chosen by the user, as the operating system wants it.
+std::filesystem::path PathFromUtf16(std::u16string_view name);
+
+// A file name as the user should read it in a message.
+std::u16string DisplayPath(const std::filesystem::path& path);
+
+}  // namespace mogurappa

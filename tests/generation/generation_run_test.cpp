@@ -1,0 +1,345 @@
+#include "generation/generation_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "support/fake_services.h"
+#include "support/temp_dir.h"
+#include "support/printing.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::FakeMessages;
+using testing::FakeProgramFolder;
+using testing::FakeViewer;
+using testing::ReadBytes;
+using testing::ShownMessage;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
+
+class GenerationRun : public ::testing::Test {
+ protected:
+  GenerationRun() : folder_(dir_ / "program") { std::filesystem::create_directory(dir_ / "program"); }
+
+  std::filesystem::path Csv(const std::string& bytes, const char* name = "data.csv") {
+    WriteBytes(dir_ / name, bytes);
+    return dir_ / name;
+  }
+
+  static std::u16string PathText(const std::filesystem::path& path) {
+    return std::u16string(path.native().begin(), path.native().end());
+  }
+
+  GenerationInput Input(std::u16string start, std::u16string event_template,
+                        const std::filesystem::path& csv) {
+    return {std::move(start), std::move(event_template), PathText(csv), true, false};
+  }
+
+  GenerationOutcome Run(const GenerationInput& input) {
+    GenerationServices services{messages_, viewer_, folder_};
+    return RunGeneration(input, services);
+  }
+
+  std::filesystem::path Output() const { return dir_ / "program" / "tmp.txt"; }
+  std::vector<std::string> ProgramFolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "program")) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  FakeMessages messages_;
+  FakeViewer viewer_;
+  FakeProgramFolder folder_;
+};
+
+TEST_F(GenerationRun, WorkedExampleWritesTwelveLinesAndOpensTheViewer) {
+  const auto outcome = Run(Input(u"9000", u"A=#1#", Csv("x\r\n\r\ny\r\n")));
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()),
+            "\r\n"
+            "CE_9000 { \r\n"
+            "A=x\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n"
+            "\r\n"
+            "CE_9002 { \r\n"
+            "A=y\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n");
+  EXPECT_THAT(viewer_.opened, ElementsAre(Output()));
+  EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
+}
+
+TEST_F(GenerationRun, JapaneseTextIsWrittenInCodePage932) {
+  Run(Input(u"", u"名前=#1#\r\n値=#2#\r\n", Csv("\x82\xe0\x82\xae,\x81\x60\xb1")));
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()),
+            "\r\n"
+            "CE_0000 { \r\n"
+            "\x96\xbc\x91\x4f=\x82\xe0\x82\xae\r\n"
+            "\x92\x6c=\x81\x60\xb1\r\n"
+            "\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n");
+}
+
+TEST_F(GenerationRun, TrailingEmptyLinesAddNothing) {
+  Run(Input(u"1", u"#1#", Csv("a\r\n\r\n\r\n\r\n")));
+  EXPECT_EQ(ReadBytes(Output()), "\r\nCE_0001 { \r\na\r\n}\r\n\r\n\r\n");
+}
+
+struct DelimiterCase {
+  const char* name;
+  bool comma;
+  bool tab;
+  std::string csv;
+  std::u16string event_template;
+  std::string body;
+};
+
+class GenerationDelimiter : public GenerationRun,
+                            public ::testing::WithParamInterface<DelimiterCase> {};
+
+TEST_P(GenerationDelimiter, CutsEachLineAtTheChosenDelimiter) {
+  const DelimiterCase& c = GetParam();
+  GenerationInput input = Input(u"0", c.event_template, Csv(c.csv));
+  input.comma_selected = c.comma;
+  input.tab_selected = c.tab;
+  Run(input);
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()), "\r\nCE_0000 { \r\n" + c.body + "\r\n}\r\n\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GenerationDelimiter,
+    ::testing::Values(
+        DelimiterCase{"CommaMiddleEmpty", true, false, "a,,b", u"#1#|#2#|#3#", "a||b"},
+        DelimiterCase{"CommaAtTheEnd", true, false, "a,", u"#1#|#2#", "a|"},
+        DelimiterCase{"QuotesHaveNoMeaning", true, false, "\"a,b\"", u"#1#|#2#", "\"a|b\""},
+        DelimiterCase{"CommaWinsOverTab", true, true, "a\tb,c", u"#1#|#2#", "a\tb|c"},
+        DelimiterCase{"TabOptionCutsAtTabs", false, true, "a\tb,c\t", u"#1#|#2#|#3#", "a|b,c|"},
+        DelimiterCase{"NeitherOptionKeepsTheLineWhole", false, false, "a,b\tc", u"[#1#]",
+                      "[a,b\tc]"},
+        DelimiterCase{"LfOnlyFileIsOneLine", true, false, "a\nb,c\n", u"#1#|#2#", "a\nb|c\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WarningCase {
+  const char* name;
+  std::u16string start;
+  std::u16string event_template;
+  const char* csv_name;  // nullptr: no path; "missing": a path with no file
+  std::string csv;
+  std::u16string warning;
+};
+
+class GenerationWarning : public GenerationRun,
+                          public ::testing::WithParamInterface<WarningCase> {};
+
+// Each case also breaks every later check, so the table pins the order of the checks.
+TEST_P(GenerationWarning, ShowsTheFirstFailingCheckAndWritesNothing) {
+  const WarningCase& c = GetParam();
+  WriteBytes(Output(), "earlier output");
+  std::filesystem::create_directory(dir_ / "folder.csv");
+  std::u16string csv_path;
+  if (c.csv_name != nullptr) {
+    csv_path = PathText(dir_ / c.csv_name);
+    if (std::string(c.csv_name) == "data.csv") Csv(c.csv);
+  }
+  const auto outcome = Run({c.start, c.event_template, csv_path, true, false});
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWarning);
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kWarning, c.warning}));
+  EXPECT_EQ(ReadBytes(Output()), "earlier output");
+  EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
+  EXPECT_THAT(viewer_.opened, IsEmpty());
+}
+
+const std::u16string kRange = u"開始番号を0から9999の間に設定してください";
+const std::u16string kNoTemplate = u"条件イベントを入力してください";
+const std::u16string kNoPath = u"CSVファイルを指定してください";
+const std::u16string kNoFile = u"CSVファイルが存在しません";
+const std::u16string kNoPlaceholder =
+    u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, GenerationWarning,
+    ::testing::Values(
+        WarningCase{"Negative", u"-1", u"", nullptr, "", kRange},
+        WarningCase{"ExponentGivesTenThousand", u"1e4", u"", nullptr, "", kRange},
+        WarningCase{"TenThousand", u"10000", u"", nullptr, "", kRange},
+        WarningCase{"EmptyTemplate", u"9000", u"", nullptr, "", kNoTemplate},
+        WarningCase{"EmptyPath", u"9000", u"#2#", nullptr, "", kNoPath},
+        WarningCase{"MissingFile", u"9000", u"#2#", "missing.csv", "", kNoFile},
+        WarningCase{"FolderIsNoFile", u"9000", u"#2#", "folder.csv", "", kNoFile},
+        WarningCase{"WildcardsAreLiteral", u"9000", u"#2#", "*.csv", "", kNoFile},
+        WarningCase{"NoPlaceholderOne", u"9000", u"#2# #3#", "data.csv", "a", kNoPlaceholder},
+        WarningCase{"FieldCount", u"9000", u"#1#,#2#", "data.csv", "a,b,c",
+                    u"最大置換番号#2#　と　CSVファイル1行目の項目数3が一致していません。\r\n"
+                    u"読込を中止します。"},
+        WarningCase{"FieldCountOnLineThree", u"9000", u"#1#,#2#", "data.csv", "a,b\r\n\r\nc",
+                    u"最大置換番号#2#　と　CSVファイル3行目の項目数1が一致していません。\r\n"
+                    u"読込を中止します。"},
+        WarningCase{"FieldCountBeforeEventNumber", u"9999", u"#1#", "data.csv", "a\r\nb,c",
+                    u"最大置換番号#1#　と　CSVファイル2行目の項目数2が一致していません。\r\n"
+                    u"読込を中止します。"},
+        WarningCase{"EventNumberOverNineThousandNineHundredNinetyNine", u"9999", u"#1#",
+                    "data.csv", "a\r\nb",
+                    u"2行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
+        WarningCase{"EmptyLinesCountTowardsTheEventNumber", u"9998", u"#1#", "data.csv",
+                    "a\r\n\r\nb",
+                    u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GenerationRun, StartNumberBeyondTheIntegerRangeIsAnUnexpectedError) {
+  WriteBytes(Output(), "earlier output");
+  const auto outcome = Run({u"99999999999", u"", u"", true, false});
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].kind, MessageKind::kNotice);
+  EXPECT_TRUE(messages_.shown[0].text.starts_with(kUnexpected));
+  EXPECT_GT(messages_.shown[0].text.size(), std::u16string_view(kUnexpected).size());
+  EXPECT_EQ(ReadBytes(Output()), "earlier output");
+}
+
+struct NoticeCase {
+  const char* name;
+  std::string csv;
+};
+
+class GenerationWithoutData : public GenerationRun,
+                              public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(GenerationWithoutData, IsAnUnexpectedErrorThatKeepsTheEarlierOutput) {
+  WriteBytes(Output(), "earlier output");
+  const auto outcome = Run(Input(u"9000", u"#1#", Csv(GetParam().csv)));
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].kind, MessageKind::kNotice);
+  EXPECT_EQ(messages_.shown[0].text,
+            std::u16string(kUnexpected) + u"CSVファイルに空でない行が一つもありません。");
+  EXPECT_EQ(ReadBytes(Output()), "earlier output");
+  EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
+  EXPECT_THAT(viewer_.opened, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, GenerationWithoutData,
+                         ::testing::Values(NoticeCase{"NoLines", ""},
+                                           NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
+  // As root a read-only folder is still writable, so make the failures real in other ways.
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const auto csv = Csv("a");
+  const Case cases[] = {
+      {"FolderNamedTmpTxt",
+       [&] {
+         std::filesystem::remove_all(Output());
+         std::filesystem::create_directory(Output());
+       }},
+      {"ProgramFolderIsAFile",
+       [&] {
+         std::filesystem::remove_all(dir_ / "program");
+         WriteBytes(dir_ / "program", "not a folder");
+       }},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    messages_.shown.clear();
+    const auto outcome = Run(Input(u"9000", u"#1#", csv));
+    EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice) << c.name;
+    ASSERT_EQ(messages_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages_.shown[0].kind, MessageKind::kNotice) << c.name;
+    EXPECT_TRUE(messages_.shown[0].text.starts_with(kUnexpected)) << c.name;
+    EXPECT_THAT(viewer_.opened, IsEmpty()) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "program"), "not a folder");
+}
+
+TEST_F(GenerationRun, ALineWarningWinsOverAnOutputThatCannotBeWritten) {
+  std::filesystem::create_directory(Output());
+  Run(Input(u"9000", u"#1#", Csv("a\r\nb\r\nc,d")));
+  EXPECT_THAT(messages_.shown,
+              ElementsAre(ShownMessage{
+                  MessageKind::kWarning,
+                  u"最大置換番号#1#　と　CSVファイル3行目の項目数2が一致していません。\r\n"
+                  u"読込を中止します。"}));
+}
+
+TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
+  WriteBytes(Output(), "earlier output");
+  std::string csv;
+  for (int i = 0; i < 2000; ++i) csv += "some field text\r\n";
+  const auto csv_path = Csv(csv);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto outcome = Run(Input(u"0", u"#1#", csv_path));
+    const bool reported = outcome.kind == GenerationOutcome::Kind::kNotice &&
+                          messages_.shown.size() == 1 &&
+                          messages_.shown[0].text.starts_with(kUnexpected) &&
+                          viewer_.opened.empty();
+    _exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the full disk was not reported as an unexpected error";
+  EXPECT_EQ(ReadBytes(Output()), "earlier output");
+  EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
+}
+
+TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
+  viewer_.failure = u"no editor";
+  const auto outcome = Run(Input(u"9000", u"#1#", Csv("a")));
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
+                                   MessageKind::kNotice, std::u16string(kUnexpected) + u"no editor"}));
+  EXPECT_EQ(ReadBytes(Output()), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
+}
+
+TEST_F(GenerationRun, AProgramFolderThatCannotBeFoundIsAnUnexpectedError) {
+  folder_.failure = u"unknown";
+  Run(Input(u"9000", u"#1#", Csv("a")));
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
+                                   MessageKind::kNotice, std::u16string(kUnexpected) + u"unknown"}));
+}
+
+TEST_F(GenerationRun, AFifoIsNoCsvFile) {
+  // Reading a FIFO would wait for a writer for ever.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.csv").c_str(), 0600), 0);
+  WriteBytes(Output(), "earlier output");
+  Run(Input(u"9000", u"#1#", dir_ / "fifo.csv"));
+  EXPECT_THAT(messages_.shown,
+              ElementsAre(ShownMessage{MessageKind::kWarning, u"CSVファイルが存在しません"}));
+  EXPECT_EQ(ReadBytes(Output()), "earlier output");
+}
+
+}  // namespace
+}  // namespace mogurappa

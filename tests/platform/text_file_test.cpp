@@ -1,0 +1,192 @@
+#include "platform/text_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "support/temp_dir.h"
+#include "support/printing.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
+  TextReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::u16string> lines;
+};
+
+class ReadTextLineEndings : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadTextLineEndings, CutsLinesAtCrLfAndLoneCr) {
+  TempDir dir;
+  WriteBytes(dir / "in.txt", GetParam().bytes);
+  EXPECT_EQ(ReadAllLines(dir / "in.txt"), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ReadTextLineEndings,
+    ::testing::Values(
+        LineCase{"EmptyFileHasNoLines", "", {}},
+        LineCase{"LastLineWithoutEnding", "a\r\nb", {u"a", u"b"}},
+        LineCase{"FinalBreakGivesNoEmptyLine", "a\r\nb\r\n", {u"a", u"b"}},
+        LineCase{"LoneCrEndsALine", "a\rb\r", {u"a", u"b"}},
+        LineCase{"LoneLfIsAnOrdinaryCharacter", "a\nb\n", {u"a\nb\n"}},
+        LineCase{"LfCrIsCharacterThenEnding", "a\n\rb", {u"a\n", u"b"}},
+        LineCase{"CrCrLfIsTwoLines", "a\r\r\nb", {u"a", u"", u"b"}},
+        LineCase{"EmptyLinesCount", "\r\n\r\nx\r\n\r\n", {u"", u"", u"x", u""}},
+        LineCase{"OnlyABreak", "\r\n", {u""}},
+        LineCase{"JapaneseDecoded", "\x82\xa0,\x81\x60\r\n", {u"あ,～"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
+  TempDir dir;
+  const std::size_t block = TextReader::kBlockSize;
+  struct Case {
+    std::string bytes;
+    std::vector<std::size_t> lengths;
+  };
+  const Case cases[] = {
+      // CR as the last byte of a block, its LF the first of the next.
+      {std::string(block - 1, 'a') + "\r\nb", {block - 1, 1}},
+      // CR as the last byte of a block, a lone CR.
+      {std::string(block - 1, 'a') + "\rb", {block - 1, 1}},
+      // A line longer than two blocks.
+      {std::string(2 * block + 5, 'c') + "\r\n", {2 * block + 5}},
+      // CR as the very last byte of the file, at a block boundary.
+      {std::string(block - 1, 'a') + "\r", {block - 1}},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir / "in.txt", c.bytes);
+    std::vector<std::size_t> lengths;
+    for (const auto& line : ReadAllLines(dir / "in.txt")) lengths.push_back(line.size());
+    EXPECT_EQ(lengths, c.lengths);
+  }
+}
+
+TEST(TextReader, OpensOnlyRegularFiles) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"folder", "fifo", "missing"}) {
+    TextReader reader;
+    EXPECT_FALSE(reader.Open(dir / name)) << name;
+    EXPECT_TRUE(reader.failed()) << name;
+    EXPECT_THAT(reader.error(), ::testing::Not(IsEmpty())) << name;
+  }
+}
+
+TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
+  TempDir dir;
+  WriteBytes(dir / "tmp.txt", "old content that is longer than the new one");
+  FileReplacement out(dir / "tmp.txt");
+  ASSERT_TRUE(out.Begin());
+  EXPECT_TRUE(out.WriteTextLine(u"あ"));
+  EXPECT_TRUE(out.Write("x"));
+  EXPECT_TRUE(out.WriteTextLine(u""));
+  // Until the commit the old file is untouched.
+  EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old content that is longer than the new one");
+  ASSERT_TRUE(out.Commit(true));
+  EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "\x82\xa0\r\nx\r\n");
+  EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
+}
+
+TEST(FileReplacement, LargeWritesArriveInOrder) {
+  TempDir dir;
+  FileReplacement out(dir / "big.txt");
+  ASSERT_TRUE(out.Begin());
+  const std::string big(FileReplacement::kBufferSize + 17, 'z');
+  std::u16string long_line(FileReplacement::kBufferSize, u'あ');
+  EXPECT_TRUE(out.Write("head"));
+  EXPECT_TRUE(out.Write(big));
+  EXPECT_TRUE(out.WriteTextLine(long_line));
+  EXPECT_TRUE(out.Write("tail"));
+  ASSERT_TRUE(out.Commit(false));
+  std::string expected = "head" + big;
+  for (std::size_t i = 0; i < long_line.size(); ++i) expected += "\x82\xa0";
+  expected += "\r\ntail";
+  EXPECT_EQ(ReadBytes(dir / "big.txt"), expected);
+}
+
+TEST(FileReplacement, AnAbandonedReplacementLeavesTheOldFile) {
+  TempDir dir;
+  WriteBytes(dir / "tmp.txt", "old");
+  {
+    FileReplacement out(dir / "tmp.txt");
+    ASSERT_TRUE(out.Begin());
+    out.WriteTextLine(u"new");
+  }
+  EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");
+  EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
+}
+
+TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
+  TempDir dir;
+  // A folder where the file should go: the rename fails at the very end.
+  std::filesystem::create_directory(dir / "tmp.txt");
+  WriteBytes(dir / "tmp.txt" / "inside", "kept");
+  // A regular file where the folder should be: nothing can be created.
+  WriteBytes(dir / "plain", "plain file");
+
+  for (const auto& target : {dir / "tmp.txt", dir / "plain" / "tmp.txt", dir / "none" / "x.txt"}) {
+    FileReplacement out(target);
+    out.Begin();
+    out.WriteTextLine(u"data");
+    EXPECT_FALSE(out.Commit(true)) << target;
+    EXPECT_TRUE(out.failed()) << target;
+    EXPECT_THAT(out.error(), ::testing::Not(IsEmpty())) << target;
+  }
+  EXPECT_THAT(dir.Entries(), ElementsAre("plain", "tmp.txt"));
+  EXPECT_EQ(ReadBytes(dir / "plain"), "plain file");
+  EXPECT_EQ(ReadBytes(dir / "tmp.txt" / "inside"), "kept");
+}
+
+TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
+  TempDir dir;
+  WriteBytes(dir / "tmp.txt", "old");
+  // In a child whose file size limit stands for a full disk, so the test's own files are free.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FileReplacement out(dir / "tmp.txt");
+    bool ok = out.Begin();
+    for (int i = 0; ok && i < 1000; ++i) ok = out.Write(std::string(4000, 'x'));
+    ok = ok && out.Commit(false);
+    _exit(!ok && !out.error().empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported";
+  EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");
+  EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
+}
+
+}  // namespace
+}  // namespace mogurappa
