@@ -3,6 +3,8 @@
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
+# The window: Qt, its Japanese translations and a Japanese font that fits the layout.
+MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.

@@ -37,4 +37,25 @@ class ProgramFolderService {
   virtual std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) = 0;
 };
 
+enum class FileDialogKind { kOpen, kSave };
+
+// The flags of the file chooser, with the values the open commands add.
+inline constexpr unsigned kFileMustExist = 0x1000;
+inline constexpr unsigned kPathMustExist = 0x800;
+
+struct FileDialogRequest {
+  FileDialogKind kind;
+  std::u16string title;
+  std::u16string filter;  // "description|pattern"
+  unsigned flags;
+  std::u16string initial_name;  // the name chosen last, offered again
+};
+
+class FileDialogService {
+ public:
+  virtual ~FileDialogService() = default;
+  // The full path chosen, or nullopt when the user cancelled (or the dialog could not be shown).
+  virtual std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) = 0;
+};
+
 }  // namespace mogurappa

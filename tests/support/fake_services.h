@@ -51,4 +51,18 @@ class FakeProgramFolder : public ProgramFolderService {
   std::optional<std::u16string> failure;
 };
 
+// Answers each dialog with the next scripted answer (nullopt: cancel), and records the requests.
+class FakeFileDialogs : public FileDialogService {
+ public:
+  std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::u16string> answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<FileDialogRequest> requests;
+  std::vector<std::optional<std::u16string>> answers;
+};
+
 }  // namespace mogurappa::testing

@@ -1,0 +1,26 @@
+// Program start: the application, Qt's own dialogs in Japanese, and the window.
+#include <QApplication>
+#include <QIcon>
+
+#include "platform/program_folder.h"
+#include "platform/qt_services.h"
+#include "ui/form1.h"
+#include "ui/japanese.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("mogurappa"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mogurappa.png")));
+
+  mogurappa::InstallJapaneseTranslations(app);
+
+  mogurappa::QtMessageService messages;
+  mogurappa::QtFileDialogService file_dialogs;
+  mogurappa::QtViewerService viewer;
+  mogurappa::ExecutableFolderService program_folder;
+  mogurappa::Form1 window({messages, file_dialogs, viewer, program_folder});
+  messages.SetParent(&window);
+  file_dialogs.SetParent(&window);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,83 @@
+#include "ui/controls.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QTextCursor>
+
+namespace mogurappa {
+
+void StartNumberEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  selectAll();
+  select_on_release_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void StartNumberEdit::mousePressEvent(QMouseEvent* event) {
+  if (select_on_release_) {
+    // The click that brought the focus must not undo the selection.
+    event->accept();
+    return;
+  }
+  QLineEdit::mousePressEvent(event);
+}
+
+void StartNumberEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (select_on_release_) {
+    select_on_release_ = false;
+    selectAll();
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+TemplateEdit::TemplateEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setTabChangesFocus(true);
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int, int removed, int added) {
+            if (removed != 0 || added != 0) set_text_valid_ = false;
+          });
+  // A selection shows only while the box has the focus.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Base));
+  colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Text));
+  setPalette(colours);
+}
+
+std::u16string TemplateEdit::Text() const {
+  if (set_text_valid_) return set_text_;
+  // The raw text keeps no-break spaces that toPlainText() would turn into spaces. Shift+Enter
+  // makes a line separator, which the user means as a line break too.
+  QString text = document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+  return text.toStdU16String();
+}
+
+void TemplateEdit::SetText(std::u16string_view text) {
+  setPlainText(QString::fromStdU16String(std::u16string(text)));
+  set_text_ = text;
+  set_text_valid_ = true;
+}
+
+void TemplateEdit::SelectAllText() {
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+}
+
+void SetOptionSelected(QRadioButton& button, bool selected) {
+  if (selected || !button.isChecked()) {
+    button.setChecked(selected);
+    return;
+  }
+  button.setAutoExclusive(false);
+  button.setChecked(false);
+  button.setAutoExclusive(true);
+}
+
+}  // namespace mogurappa

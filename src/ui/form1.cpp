@@ -1,0 +1,174 @@
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "generation/generation_run.h"
+#include "ui/window_font.h"
+
+namespace mogurappa {
+namespace {
+
+// The layout is drawn in twips; 15 twips are one logical pixel.
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+QString Q(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
+
+template <class Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& geometry) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* caption, const QRect& geometry) {
+  auto* label = Place(new QLabel(Q(caption), parent), name, geometry);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* caption,
+                        const QRect& geometry) {
+  auto* button = Place(new QPushButton(Q(caption), parent), name, geometry);
+  // No button is the window's default: Enter starts no command.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+Form1::Form1(WindowServices services)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      services_(services),
+      dlgMain_(services.file_dialogs) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Q(u"カザネル　大量条件イベント作成ツール「もぐらっぱ」"));
+  setFixedSize(990, 702);
+  CreateControls();
+
+  QList<const QWidget*> captioned;
+  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    captioned << child;
+  }
+  setFont(ChooseWindowFont(captioned));
+  txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font()));
+
+  // Key preview: the window sees every key before the control with the focus does.
+  qApp->installEventFilter(this);
+  txtStartNo_->setFocus(Qt::OtherFocusReason);
+}
+
+Form1::~Form1() { qApp->removeEventFilter(this); }
+
+void Form1::CreateControls() {
+  // Labels first, so that a button drawn over a label covers it (④ runs under cmdBrowse).
+  MakeLabel(this, "Label1_5",
+            u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
+            Twips(3240, 10080, 10455, 255));
+  MakeLabel(this, "Label3_1", u"｝", Twips(720, 8040, 375, 255));
+  lblFilePath_ = MakeLabel(this, "lblFilePath", u"", Twips(240, 9240, 14415, 375));
+  lblFilePath_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  lblFilePath_->setLineWidth(1);
+  lblFilePath_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  lblFilePath_->setTextInteractionFlags(Qt::NoTextInteraction);
+  MakeLabel(this, "Label1_3", u"①↓条件イベントの開始番号を入力して下さい（最大9999）",
+            Twips(720, 240, 5055, 255));
+  MakeLabel(this, "Label3_0", u"｛", Twips(1320, 600, 375, 255));
+  MakeLabel(this, "Label2", u"CE_", Twips(360, 600, 375, 255));
+  MakeLabel(this, "Label1_2",
+            u"④置き換える文字の一覧をデータにしたファイル（CSVファイル）を指定してください。CSVファイルには③で指定した分の項目数が必要です。",
+            Twips(360, 8880, 11775, 255));
+  MakeLabel(this, "Label1_1",
+            u"②↓ここに条件イベントを一つだけ貼り付けてください。最初の「　CE_xxxx　{　」と最後の「　}　」は入れないでください。",
+            Twips(3480, 600, 8775, 255));
+  MakeLabel(this, "Label1_0",
+            u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
+            Twips(360, 8400, 12015, 255));
+
+  txtStartNo_ = Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo",
+                      Twips(720, 585, 495, 270));
+  txtStartNo_->setMaxLength(4);
+  txtEvent_ = Place(new TemplateEdit(this), "txtEvent", Twips(360, 960, 13935, 6975));
+  cmdBrowse_ = MakeButton(this, "cmdBrowse", u"CSVファイル指定", Twips(11040, 8760, 1695, 375));
+  optKanma_ = Place(new QRadioButton(Q(u"カンマ区切り"), this), "optKanma",
+                    Twips(12960, 8520, 1455, 255));
+  optTab_ = Place(new QRadioButton(Q(u"タブ区切り"), this), "optTab", Twips(12960, 8760, 1575, 375));
+  optKanma_->setChecked(true);
+  cmdWrite_ = MakeButton(this, "cmdWrite", u"大量条件イベント作成開始！", Twips(240, 9960, 2895, 375));
+  cmdClose_ = MakeButton(this, "cmdClose", u"閉じる", Twips(13800, 9960, 855, 375));
+  cmdSave_ = MakeButton(this, "cmdSave", u"設定保存", Twips(12480, 240, 1095, 375));
+  cmdLoad_ = MakeButton(this, "cmdLoad", u"設定読込", Twips(13680, 240, 1095, 375));
+
+  const QList<QWidget*> tab_order = {txtStartNo_, txtEvent_, cmdBrowse_, optKanma_, optTab_,
+                                     cmdWrite_,   cmdClose_, cmdSave_,   cmdLoad_};
+  for (qsizetype i = 0; i + 1 < tab_order.size(); ++i) {
+    QWidget::setTabOrder(tab_order[i], tab_order[i + 1]);
+  }
+
+  connect(cmdWrite_, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
+  connect(cmdBrowse_, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
+  connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+}
+
+std::u16string Form1::StartNumberText() const { return txtStartNo_->text().toStdU16String(); }
+void Form1::SetStartNumberText(std::u16string_view text) { txtStartNo_->setText(Q(text)); }
+std::u16string Form1::TemplateText() const { return txtEvent_->Text(); }
+void Form1::SetTemplateText(std::u16string_view text) { txtEvent_->SetText(text); }
+std::u16string Form1::CsvPath() const { return lblFilePath_->text().toStdU16String(); }
+void Form1::SetCsvPath(std::u16string_view path) { lblFilePath_->setText(Q(path)); }
+bool Form1::KanmaSelected() const { return optKanma_->isChecked(); }
+void Form1::SetKanmaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
+bool Form1::TabSelected() const { return optTab_->isChecked(); }
+void Form1::SetTabSelected(bool selected) { SetOptionSelected(*optTab_, selected); }
+
+void Form1::cmdWrite_Click() {
+  GenerationServices services{services_.messages, services_.viewer, services_.program_folder};
+  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), KanmaSelected(), TabSelected()},
+                services);
+}
+
+void Form1::cmdBrowse_Click() {
+  dlgMain_.SetTitle(u"csvファイルを選択してください。");
+  dlgMain_.SetFilter(u"すべてのファイル(*.*)|*.*");
+  dlgMain_.AddFlags(kFileMustExist);
+  dlgMain_.AddFlags(kPathMustExist);
+  if (std::optional<std::u16string> chosen = dlgMain_.ShowOpen()) SetCsvPath(*chosen);
+}
+
+void Form1::cmdClose_Click() { close(); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+  const bool quit = services_.messages.ShowMessage(
+      MessageKind::kQuestion, u"「もぐらっぱ」を終了してもよろしいですか？");
+  if (quit) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    // Each key once: at the control with the focus, or at the window when none has it.
+    const QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (widget == target && widget->window() == this) {
+      Form_KeyDown(*static_cast<QKeyEvent*>(event));
+    }
+  }
+  return false;  // the key goes on to the control as usual
+}
+
+void Form1::Form_KeyDown(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (event.key() == Qt::Key_A && modifiers == Qt::ControlModifier) txtEvent_->SelectAllText();
+}
+
+}  // namespace mogurappa

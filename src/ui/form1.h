@@ -1,0 +1,70 @@
+// The program's one window: the controls that hold the working state, their layout, and the
+// handlers that bind the window's events to the commands.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <string>
+
+#include "platform/file_chooser.h"
+#include "platform/services.h"
+#include "ui/controls.h"
+
+namespace mogurappa {
+
+struct WindowServices {
+  MessageService& messages;
+  FileDialogService& file_dialogs;
+  ViewerService& viewer;
+  ProgramFolderService& program_folder;
+};
+
+class Form1 : public QWidget {
+ public:
+  explicit Form1(WindowServices services);
+  ~Form1() override;
+
+  // The working state, as the commands read and set it.
+  std::u16string StartNumberText() const;
+  void SetStartNumberText(std::u16string_view text);  // keeps the first 4 characters
+  std::u16string TemplateText() const;                // CR LF line breaks
+  void SetTemplateText(std::u16string_view text);
+  std::u16string CsvPath() const;
+  void SetCsvPath(std::u16string_view path);
+  bool KanmaSelected() const;
+  void SetKanmaSelected(bool selected);
+  bool TabSelected() const;
+  void SetTabSelected(bool selected);
+
+  FileChooser& dlgMain() { return dlgMain_; }
+  MessageService& messages() { return services_.messages; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void cmdWrite_Click();
+  void cmdBrowse_Click();
+  void cmdClose_Click();
+  void Form_KeyDown(const QKeyEvent& event);
+
+  WindowServices services_;
+  FileChooser dlgMain_;
+
+  QPushButton* cmdLoad_ = nullptr;
+  QPushButton* cmdSave_ = nullptr;
+  QPushButton* cmdClose_ = nullptr;
+  QRadioButton* optTab_ = nullptr;
+  QRadioButton* optKanma_ = nullptr;
+  QPushButton* cmdWrite_ = nullptr;
+  StartNumberEdit* txtStartNo_ = nullptr;
+  QPushButton* cmdBrowse_ = nullptr;
+  TemplateEdit* txtEvent_ = nullptr;
+  QLabel* lblFilePath_ = nullptr;
+};
+
+}  // namespace mogurappa

@@ -1,0 +1,426 @@
+#include "ui/form1.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include "support/fake_services.h"
+#include "support/printing.h"
+#include "support/temp_dir.h"
+#include "ui/window_font.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::FakeFileDialogs;
+using testing::FakeMessages;
+using testing::FakeProgramFolder;
+using testing::FakeViewer;
+using testing::ReadBytes;
+using testing::ShownMessage;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class Form1Test : public ::testing::Test {
+ protected:
+  Form1Test() : folder_(dir_.path()), window_({messages_, dialogs_, viewer_, folder_}) {
+    window_.show();
+    window_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+  }
+
+  template <class Widget = QWidget>
+  Widget* Child(const char* name) {
+    auto* widget = window_.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  QPlainTextEdit* Template() { return Child<QPlainTextEdit>("txtEvent"); }
+  QLineEdit* StartNo() { return Child<QLineEdit>("txtStartNo"); }
+
+  // A key as the user types it: to whichever control has the focus.
+  void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+  }
+
+  void Focus(QWidget* widget) {
+    widget->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), widget);
+  }
+
+  TempDir dir_;
+  FakeMessages messages_;
+  FakeFileDialogs dialogs_;
+  FakeViewer viewer_;
+  FakeProgramFolder folder_;
+  Form1 window_;
+};
+
+TEST_F(Form1Test, WindowHasItsCaptionAndAFixedClientArea) {
+  EXPECT_EQ(window_.windowTitle().toStdU16String(),
+            u"カザネル　大量条件イベント作成ツール「もぐらっぱ」");
+  EXPECT_EQ(window_.size(), QSize(990, 702));
+  EXPECT_EQ(window_.minimumSize(), QSize(990, 702));
+  EXPECT_EQ(window_.maximumSize(), QSize(990, 702));
+  const Qt::WindowFlags flags = window_.windowFlags();
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
+struct ControlCase {
+  const char* name;
+  const char* kind;
+  std::u16string caption;
+  QRect pixels;
+};
+
+class Form1Controls : public Form1Test, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(Form1Controls, HasItsKindCaptionAndPlace) {
+  const ControlCase& c = GetParam();
+  QWidget* widget = Child(c.name);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->inherits(c.kind)) << widget->metaObject()->className();
+  QString caption;
+  if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) caption = edit->text();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) caption = edit->toPlainText();
+  EXPECT_EQ(caption.toStdU16String(), c.caption);
+  EXPECT_EQ(widget->geometry(), c.pixels);
+  EXPECT_TRUE(CaptionFits(*widget, widget->font())) << "the caption does not fit in "
+                                                    << widget->font().toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Form1Controls,
+    ::testing::Values(
+        ControlCase{"cmdLoad", "QPushButton", u"設定読込", {912, 16, 73, 25}},
+        ControlCase{"cmdSave", "QPushButton", u"設定保存", {832, 16, 73, 25}},
+        ControlCase{"cmdClose", "QPushButton", u"閉じる", {920, 664, 57, 25}},
+        ControlCase{"optTab", "QRadioButton", u"タブ区切り", {864, 584, 105, 25}},
+        ControlCase{"optKanma", "QRadioButton", u"カンマ区切り", {864, 568, 97, 17}},
+        ControlCase{"cmdWrite", "QPushButton", u"大量条件イベント作成開始！", {16, 664, 193, 25}},
+        ControlCase{"txtStartNo", "QLineEdit", u"9000", {48, 39, 33, 18}},
+        ControlCase{"cmdBrowse", "QPushButton", u"CSVファイル指定", {736, 584, 113, 25}},
+        ControlCase{"txtEvent", "QPlainTextEdit", u"", {24, 64, 929, 465}},
+        ControlCase{"Label1_5", "QLabel",
+                    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
+                    {216, 672, 697, 17}},
+        ControlCase{"Label3_1", "QLabel", u"｝", {48, 536, 25, 17}},
+        ControlCase{"lblFilePath", "QLabel", u"", {16, 616, 961, 25}},
+        ControlCase{"Label1_3", "QLabel", u"①↓条件イベントの開始番号を入力して下さい（最大9999）",
+                    {48, 16, 337, 17}},
+        ControlCase{"Label3_0", "QLabel", u"｛", {88, 40, 25, 17}},
+        ControlCase{"Label2", "QLabel", u"CE_", {24, 40, 25, 17}},
+        ControlCase{"Label1_2", "QLabel",
+                    u"④置き換える文字の一覧をデータにしたファイル（CSVファイル）を指定してください。CSVファイルには③で指定した分の項目数が必要です。",
+                    {24, 592, 785, 17}},
+        ControlCase{"Label1_1", "QLabel",
+                    u"②↓ここに条件イベントを一つだけ貼り付けてください。最初の「　CE_xxxx　{　」と最後の「　}　」は入れないでください。",
+                    {232, 40, 585, 17}},
+        ControlCase{"Label1_0", "QLabel",
+                    u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
+                    {24, 560, 801, 17}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Test, FontIsTheLargestAtWhichEveryCaptionFits) {
+  const QFont font = window_.font();
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() + 0.25);
+  bool all_fit_larger = true;
+  for (const QWidget* child : window_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child == StartNo()) continue;
+    EXPECT_TRUE(CaptionFits(*child, font)) << child->objectName().toStdString();
+    all_fit_larger = all_fit_larger && CaptionFits(*child, larger);
+  }
+  if (font.pointSizeF() < 9.0) EXPECT_FALSE(all_fit_larger) << font.toString().toStdString();
+  // The narrow start-number box has a font of its own, no larger, in which any number fits.
+  EXPECT_LE(StartNo()->font().pointSizeF(), font.pointSizeF());
+  for (const char16_t* number : {u"0000", u"8888", u"9999", u"4444"}) {
+    window_.SetStartNumberText(number);
+    EXPECT_TRUE(CaptionFits(*StartNo(), StartNo()->font()));
+  }
+}
+
+TEST_F(Form1Test, TabOrderFollowsTheLayout) {
+  std::vector<std::string> order;
+  QWidget* widget = StartNo();
+  do {
+    if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget->objectName().toStdString());
+    widget = widget->nextInFocusChain();
+  } while (widget != StartNo());
+  EXPECT_THAT(order, ElementsAre("txtStartNo", "txtEvent", "cmdBrowse", "optKanma", "optTab",
+                                 "cmdWrite", "cmdClose", "cmdSave", "cmdLoad"));
+  for (const char* label : {"Label1_0", "Label1_1", "Label1_2", "Label1_3", "Label1_5", "Label2",
+                            "Label3_0", "Label3_1", "lblFilePath"}) {
+    EXPECT_EQ(Child(label)->focusPolicy(), Qt::NoFocus) << label;
+  }
+}
+
+TEST_F(Form1Test, ButtonsAreDrawnOverTheLabelsTheyCover) {
+  // ④ runs under cmdBrowse.
+  const QPoint inside_both = Child("cmdBrowse")->geometry().center();
+  ASSERT_TRUE(Child("Label1_2")->geometry().contains(inside_both));
+  EXPECT_EQ(window_.childAt(inside_both), Child("cmdBrowse"));
+}
+
+TEST_F(Form1Test, StartsWithItsInitialValuesAndTheStartNumberSelected) {
+  EXPECT_EQ(window_.StartNumberText(), u"9000");
+  EXPECT_EQ(window_.TemplateText(), u"");
+  EXPECT_EQ(window_.CsvPath(), u"");
+  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.TabSelected());
+  EXPECT_EQ(QApplication::focusWidget(), StartNo());
+  EXPECT_EQ(StartNo()->selectedText(), QStringLiteral("9000"));
+}
+
+TEST_F(Form1Test, StartNumberIsSelectedWheneverItGetsTheFocus) {
+  Focus(Template());
+  window_.SetStartNumberText(u"12");
+  Focus(StartNo());
+  EXPECT_EQ(StartNo()->selectedText(), QStringLiteral("12"));
+  Focus(Template());
+  // A click that brings the focus selects too, instead of placing the cursor.
+  QTest::mouseClick(StartNo(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(QApplication::focusWidget(), StartNo());
+  EXPECT_EQ(StartNo()->selectedText(), QStringLiteral("12"));
+}
+
+TEST_F(Form1Test, StartNumberKeepsAtMostFourCharacters) {
+  window_.SetStartNumberText(u"123456");
+  EXPECT_EQ(window_.StartNumberText(), u"1234");
+  window_.SetStartNumberText(u"");
+  Focus(StartNo());
+  QTest::keyClicks(StartNo(), QStringLiteral("98765"));
+  EXPECT_EQ(window_.StartNumberText(), u"9876");
+}
+
+struct SelectAllCase {
+  const char* name;
+  const char* focus;
+  Qt::KeyboardModifiers modifiers;
+  bool selects_template;
+};
+
+class Form1SelectAll : public Form1Test, public ::testing::WithParamInterface<SelectAllCase> {};
+
+TEST_P(Form1SelectAll, OnlyCtrlASelectsTheWholeTemplate) {
+  const SelectAllCase& c = GetParam();
+  window_.SetTemplateText(u"A=#1#\r\nB=#2#");
+  QWidget* focus = Child(c.focus);
+  Focus(focus);
+  Type(Qt::Key_A, c.modifiers);
+  EXPECT_EQ(QApplication::focusWidget(), focus) << "the focus moved";
+  const QTextCursor cursor = Template()->textCursor();
+  if (c.selects_template) {
+    EXPECT_EQ(cursor.selectionStart(), 0);
+    EXPECT_EQ(cursor.selectionEnd(), Template()->document()->characterCount() - 1);
+    EXPECT_EQ(window_.TemplateText(), u"A=#1#\r\nB=#2#");
+  } else {
+    EXPECT_FALSE(cursor.hasSelection());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Form1SelectAll,
+    ::testing::Values(
+        SelectAllCase{"CtrlAInStartNumber", "txtStartNo", Qt::ControlModifier, true},
+        SelectAllCase{"CtrlAInTemplate", "txtEvent", Qt::ControlModifier, true},
+        SelectAllCase{"CtrlAOnAButton", "cmdWrite", Qt::ControlModifier, true},
+        SelectAllCase{"CtrlShiftAInStartNumber", "txtStartNo",
+                      Qt::ControlModifier | Qt::ShiftModifier, false},
+        SelectAllCase{"CtrlShiftAInTemplate", "txtEvent", Qt::ControlModifier | Qt::ShiftModifier,
+                      false},
+        SelectAllCase{"AltAInStartNumber", "txtStartNo", Qt::AltModifier, false},
+        SelectAllCase{"AltAInTemplate", "txtEvent", Qt::AltModifier, false},
+        SelectAllCase{"AInStartNumber", "txtStartNo", Qt::NoModifier, false},
+        SelectAllCase{"AInTemplate", "txtEvent", Qt::NoModifier, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Test, SelectionMadeElsewhereShowsWhenTheTemplateGetsTheFocus) {
+  window_.SetTemplateText(u"abc");
+  Type(Qt::Key_A, Qt::ControlModifier);
+  const QPalette colours = Template()->palette();
+  // Not drawn while another control has the focus...
+  EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::Highlight),
+            colours.color(QPalette::Inactive, QPalette::Base));
+  // ...and still there, so drawn, when the template box gets it.
+  Focus(Template());
+  EXPECT_TRUE(Template()->textCursor().hasSelection());
+  EXPECT_NE(colours.color(QPalette::Active, QPalette::Highlight),
+            colours.color(QPalette::Active, QPalette::Base));
+}
+
+TEST_F(Form1Test, TemplateBoxTakesLinesAndPassesTabOn) {
+  EXPECT_EQ(Template()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(Template()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(Template()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  Focus(Template());
+  QTest::keyClicks(Template(), QStringLiteral("A=#1#"));
+  Type(Qt::Key_Return);
+  QTest::keyClicks(Template(), QStringLiteral("B"));
+  EXPECT_EQ(window_.TemplateText(), u"A=#1#\r\nB");
+  Type(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Child("cmdBrowse"));
+  EXPECT_EQ(window_.TemplateText(), u"A=#1#\r\nB");
+}
+
+TEST_F(Form1Test, TemplateSetByTheProgramComesBackExactly) {
+  const std::u16string text = u"a\rb\nc\r\n\td\u00a0e\r\n";
+  window_.SetTemplateText(text);
+  EXPECT_EQ(window_.TemplateText(), text);
+  // Once the user edits it, the box's own lines count, each ended by CR LF.
+  Focus(Template());
+  Template()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Template(), QStringLiteral("f"));
+  EXPECT_EQ(window_.TemplateText(), u"a\r\nb\r\nc\r\n\td\u00a0e\r\nf");
+}
+
+TEST_F(Form1Test, OptionButtonsAreOneGroupThatCanBeCleared) {
+  QTest::mouseClick(Child("optTab"), Qt::LeftButton);
+  EXPECT_TRUE(window_.TabSelected());
+  EXPECT_FALSE(window_.KanmaSelected());
+  window_.SetKanmaSelected(true);
+  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.TabSelected());
+  // Clearing one leaves the other as it is.
+  window_.SetTabSelected(false);
+  EXPECT_TRUE(window_.KanmaSelected());
+  window_.SetKanmaSelected(false);
+  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.TabSelected());
+  // And the group still works afterwards.
+  QTest::mouseClick(Child("optKanma"), Qt::LeftButton);
+  QTest::mouseClick(Child("optTab"), Qt::LeftButton);
+  EXPECT_TRUE(window_.TabSelected());
+  EXPECT_FALSE(window_.KanmaSelected());
+}
+
+TEST_F(Form1Test, EnterAndEscapeStartNoCommand) {
+  // With an empty template, cmdWrite would show a warning.
+  for (const char* name : {"txtStartNo", "cmdBrowse"}) {
+    Focus(Child(name));
+    Type(Qt::Key_Return);
+    Type(Qt::Key_Enter);
+    Type(Qt::Key_Escape);
+  }
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_THAT(dialogs_.requests, IsEmpty());
+  for (QPushButton* button : window_.findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+  }
+}
+
+TEST_F(Form1Test, PathLabelCannotBeEdited) {
+  auto* label = Child<QLabel>("lblFilePath");
+  EXPECT_EQ(label->textInteractionFlags(), Qt::NoTextInteraction);
+  EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(label->frameShape(), QFrame::Panel);
+}
+
+TEST_F(Form1Test, BrowseSetsThePathOrKeepsItOnCancel) {
+  struct Step {
+    std::optional<std::u16string> answer;
+    std::u16string path_after;
+    std::u16string offered;
+  };
+  const Step steps[] = {
+      {std::nullopt, u"", u""},                   // cancel with an empty path
+      {u"/data/一.csv", u"/data/一.csv", u""},     // choose
+      {std::nullopt, u"/data/一.csv", u"/data/一.csv"},  // cancel keeps the path
+      {u"/data/二.csv", u"/data/二.csv", u"/data/一.csv"},
+  };
+  for (const Step& step : steps) dialogs_.answers.push_back(step.answer);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    QTest::mouseClick(Child("cmdBrowse"), Qt::LeftButton);
+    EXPECT_EQ(window_.CsvPath(), steps[i].path_after) << "step " << i;
+    ASSERT_EQ(dialogs_.requests.size(), i + 1);
+    const FileDialogRequest& request = dialogs_.requests[i];
+    EXPECT_EQ(request.kind, FileDialogKind::kOpen);
+    EXPECT_EQ(request.title, u"csvファイルを選択してください。");
+    EXPECT_EQ(request.filter, u"すべてのファイル(*.*)|*.*");
+    EXPECT_EQ(request.flags, 0x1800u);
+    EXPECT_EQ(request.initial_name, steps[i].offered) << "step " << i;
+  }
+  EXPECT_THAT(messages_.shown, IsEmpty());
+}
+
+struct QuitCase {
+  const char* name;
+  bool by_button;
+  bool answer_yes;
+};
+
+class Form1Quit : public Form1Test, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(Form1Quit, AsksFirstAndStaysOnNo) {
+  const QuitCase& c = GetParam();
+  window_.SetTemplateText(u"#1#");
+  window_.SetTabSelected(true);
+  messages_.answer_yes = c.answer_yes;
+  if (c.by_button) {
+    QTest::mouseClick(Child("cmdClose"), Qt::LeftButton);
+  } else {
+    window_.windowHandle()->close();  // what the close box does
+  }
+  EXPECT_THAT(messages_.shown,
+              ElementsAre(ShownMessage{MessageKind::kQuestion,
+                                       u"「もぐらっぱ」を終了してもよろしいですか？"}));
+  EXPECT_EQ(window_.isVisible(), !c.answer_yes);
+  EXPECT_EQ(window_.TemplateText(), u"#1#");
+  EXPECT_TRUE(window_.TabSelected());
+  EXPECT_EQ(window_.StartNumberText(), u"9000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, Form1Quit,
+                         ::testing::Values(QuitCase{"CloseBoxNo", false, false},
+                                           QuitCase{"CloseBoxYes", false, true},
+                                           QuitCase{"ButtonNo", true, false},
+                                           QuitCase{"ButtonYes", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Test, WriteRunsTheGenerationWithTheWindowsValues) {
+  WriteBytes(dir_ / "data.csv", "a\tb\r\n");
+  window_.SetStartNumberText(u"12");
+  window_.SetTemplateText(u"X=#1#\r\nY=#2#");
+  window_.SetCsvPath(std::u16string(dir_.path().native().begin(), dir_.path().native().end()) +
+                     u"/data.csv");
+  QTest::mouseClick(Child("optTab"), Qt::LeftButton);
+  QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "\r\nCE_0012 { \r\nX=a\r\nY=b\r\n}\r\n\r\n\r\n");
+  EXPECT_THAT(viewer_.opened, ElementsAre(dir_ / "tmp.txt"));
+}
+
+TEST_F(Form1Test, WriteShowsTheRunsWarnings) {
+  QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
+  window_.SetTemplateText(u"#1#");
+  window_.SetStartNumberText(u"-1");
+  QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
+  EXPECT_THAT(messages_.shown,
+              ElementsAre(ShownMessage{MessageKind::kWarning, u"条件イベントを入力してください"},
+                          ShownMessage{MessageKind::kWarning,
+                                       u"開始番号を0から9999の間に設定してください"}));
+}
+
+}  // namespace
+}  // namespace mogurappa
