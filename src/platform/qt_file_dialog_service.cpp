@@ -32,6 +32,8 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(const FileDial
   if (!request.initial_name.empty()) {
     dialog.selectFile(QString::fromStdU16String(request.initial_name));
   }
+  // Qt's own dialog (used where the desktop offers none) opens cramped, its dates cut off.
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
