@@ -115,6 +115,8 @@ void Form1::CreateControls() {
   connect(cmdWrite_, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
   connect(cmdBrowse_, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  connect(cmdSave_, &QPushButton::clicked, this, [this] { SaveSettings(*this); });
+  connect(cmdLoad_, &QPushButton::clicked, this, [this] { LoadSettings(*this); });
 }
 
 std::u16string Form1::StartNumberText() const { return txtStartNo_->text().toStdU16String(); }

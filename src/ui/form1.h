@@ -10,6 +10,7 @@
 
 #include "platform/file_chooser.h"
 #include "platform/services.h"
+#include "settings/settings_commands.h"
 #include "ui/controls.h"
 
 namespace mogurappa {
@@ -21,25 +22,25 @@ struct WindowServices {
   ProgramFolderService& program_folder;
 };
 
-class Form1 : public QWidget {
+class Form1 : public QWidget, public SettingsWindow {
  public:
   explicit Form1(WindowServices services);
   ~Form1() override;
 
   // The working state, as the commands read and set it.
-  std::u16string StartNumberText() const;
-  void SetStartNumberText(std::u16string_view text);  // keeps the first 4 characters
-  std::u16string TemplateText() const;                // CR LF line breaks
-  void SetTemplateText(std::u16string_view text);
-  std::u16string CsvPath() const;
-  void SetCsvPath(std::u16string_view path);
-  bool KanmaSelected() const;
-  void SetKanmaSelected(bool selected);
-  bool TabSelected() const;
-  void SetTabSelected(bool selected);
+  std::u16string StartNumberText() const override;
+  void SetStartNumberText(std::u16string_view text) override;  // keeps the first 4 characters
+  std::u16string TemplateText() const override;                // CR LF line breaks
+  void SetTemplateText(std::u16string_view text) override;
+  std::u16string CsvPath() const override;
+  void SetCsvPath(std::u16string_view path) override;
+  bool KanmaSelected() const override;
+  void SetKanmaSelected(bool selected) override;
+  bool TabSelected() const override;
+  void SetTabSelected(bool selected) override;
 
-  FileChooser& dlgMain() { return dlgMain_; }
-  MessageService& messages() { return services_.messages; }
+  FileChooser& dlgMain() override { return dlgMain_; }
+  MessageService& messages() override { return services_.messages; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

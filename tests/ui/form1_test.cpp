@@ -151,7 +151,9 @@ TEST_F(Form1Test, FontIsTheLargestAtWhichEveryCaptionFits) {
     EXPECT_TRUE(CaptionFits(*child, font)) << child->objectName().toStdString();
     all_fit_larger = all_fit_larger && CaptionFits(*child, larger);
   }
-  if (font.pointSizeF() < 9.0) EXPECT_FALSE(all_fit_larger) << font.toString().toStdString();
+  if (font.pointSizeF() < 9.0) {
+    EXPECT_FALSE(all_fit_larger) << font.toString().toStdString();
+  }
   // The narrow start-number box has a font of its own, no larger, in which any number fits.
   EXPECT_LE(StartNo()->font().pointSizeF(), font.pointSizeF());
   for (const char16_t* number : {u"0000", u"8888", u"9999", u"4444"}) {

@@ -1,0 +1,266 @@
+#include "settings/settings_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/unicode.h"
+#include "settings/settings_commands.h"
+#include "support/fake_settings_window.h"
+#include "support/printing.h"
+#include "support/temp_dir.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::FakeSettingsWindow;
+using testing::ReadBytes;
+using testing::ShownMessage;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::u16string PathText(const std::filesystem::path& path) { return Utf8ToUtf16(path.string()); }
+
+TEST(SaveSettings, WritesTheStateAsFiveCodePage932Lines) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.start_number = u"12";
+  window.csv_path = u"C:\\データ\\一覧.csv";
+  window.kanma = false;
+  window.tab = true;
+  window.event_template = u"名前=#1#\r\n\t値=#2#";
+  window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
+  SaveSettings(window);
+  EXPECT_EQ(ReadBytes(dir / "a.mgp"),
+            "12\r\n"
+            "C:\\\x83\x66\x81\x5b\x83\x5e\\\x88\xea\x97\x97.csv\r\n"
+            "False\r\n"
+            "True\r\n"
+            "\x96\xbc\x91\x4f=#1#\r\n"
+            "\t\x92\x6c=#2#\r\n");
+  EXPECT_THAT(window.message_service.shown, IsEmpty());
+  ASSERT_EQ(window.dialogs.requests.size(), 1u);
+  const FileDialogRequest& request = window.dialogs.requests[0];
+  EXPECT_EQ(request.kind, FileDialogKind::kSave);
+  EXPECT_EQ(request.title, u"保存するファイルを指定してください。");
+  EXPECT_EQ(request.filter, u"設定ファイル(*.mgp)|*.mgp");
+  EXPECT_EQ(request.flags, 0u);
+  EXPECT_THAT(dir.Entries(), ElementsAre("a.mgp"));
+}
+
+TEST(SaveSettings, EmptyTemplateStillGivesAFifthLine) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.dialogs.answers.push_back(PathText(dir / "noext"));
+  SaveSettings(window);
+  EXPECT_EQ(ReadBytes(dir / "noext"), "9000\r\n\r\nTrue\r\nFalse\r\n\r\n");
+}
+
+TEST(SaveSettings, CancelWritesNothing) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.dialogs.answers.push_back(std::nullopt);
+  SaveSettings(window);
+  EXPECT_THAT(dir.Entries(), IsEmpty());
+  EXPECT_THAT(window.message_service.shown, IsEmpty());
+}
+
+TEST(SaveSettings, AFailureIsReportedAndTheOldFileStays) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.mgp");
+  WriteBytes(dir / "plain", "plain");
+  WriteBytes(dir / "old.mgp", "old settings");
+  for (const auto& target : {dir / "folder.mgp", dir / "plain" / "under.mgp"}) {
+    FakeSettingsWindow window;
+    window.dialogs.answers.push_back(PathText(target));
+    SaveSettings(window);
+    ASSERT_EQ(window.message_service.shown.size(), 1u) << target;
+    EXPECT_EQ(window.message_service.shown[0].kind, MessageKind::kWarning);
+    EXPECT_TRUE(window.message_service.shown[0].text.starts_with(
+        u"設定ファイルを保存できませんでした。\r\n"));
+    EXPECT_GT(window.message_service.shown[0].text.size(), 20u);
+  }
+  // A disk that fills while the file is written: in a child, whose file size limit stands for it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FakeSettingsWindow window;
+    window.event_template = std::u16string(1000, u'x');
+    window.dialogs.answers.push_back(PathText(dir / "old.mgp"));
+    SaveSettings(window);
+    _exit(window.message_service.shown.size() == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the full disk was not reported";
+  EXPECT_EQ(ReadBytes(dir / "old.mgp"), "old settings");
+  EXPECT_THAT(dir.Entries(), ElementsAre("folder.mgp", "old.mgp", "plain"));
+}
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  std::u16string start_number;
+  std::u16string csv_path;
+  bool kanma;
+  bool tab;
+  std::u16string event_template;
+};
+
+class LoadHandWrittenFile : public ::testing::TestWithParam<LoadCase> {};
+
+// The window starts as "9000", no path, comma selected, and the template "before".
+TEST_P(LoadHandWrittenFile, SetsTheControlsLineByLine) {
+  const LoadCase& c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "in.mgp", c.bytes);
+  FakeSettingsWindow window;
+  window.event_template = u"before";
+  window.dialogs.answers.push_back(PathText(dir / "in.mgp"));
+  LoadSettings(window);
+  EXPECT_THAT(window.message_service.shown, IsEmpty());
+  EXPECT_EQ(window.start_number, c.start_number);
+  EXPECT_EQ(window.csv_path, c.csv_path);
+  EXPECT_EQ(window.kanma, c.kanma);
+  EXPECT_EQ(window.tab, c.tab);
+  EXPECT_EQ(window.event_template, c.event_template);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadHandWrittenFile,
+    ::testing::Values(
+        LoadCase{"EmptyFileEmptiesOnlyTheTemplate", "", u"9000", u"", true, false, u""},
+        LoadCase{"ThreeLines", "1\r\n/no/such.csv\r\nFalse\r\n", u"1", u"/no/such.csv", false,
+                 false, u""},
+        LoadCase{"ThreeLinesTrueClearsTab", "1\r\np\r\nTRUE", u"1", u"p", true, false, u""},
+        LoadCase{"FourLines", "1\r\np\r\nfalse\r\ntrue\r\n", u"1", u"p", false, true, u""},
+        LoadCase{"FalseTwiceLeavesNeither", "1\r\np\r\nFalse\r\nFALSE\r\nA\r\n", u"1", u"p", false,
+                 false, u"A"},
+        LoadCase{"NumbersAreTruthValues", "1\r\np\r\n0\r\n-1\r\nA\r\n", u"1", u"p", false, true,
+                 u"A"},
+        LoadCase{"FractionIsTrue", "1\r\np\r\n2.5\r\n0\r\nA\r\n", u"1", u"p", true, false, u"A"},
+        LoadCase{"OneAndZero", "1\r\np\r\n1\r\n0.0\r\n", u"1", u"p", true, false, u""},
+        LoadCase{"LongFirstLineIsCut", "123456789\r\n\r\nTrue\r\nFalse\r\n", u"1234", u"", true,
+                 false, u""},
+        LoadCase{"TemplateKeepsItsLines", "0\r\n\r\nTrue\r\nFalse\r\nA\r\n\r\nB\r\n\r\n", u"0",
+                 u"", true, false, u"A\r\n\r\nB\r\n"},
+        LoadCase{"LoneCrEndsLines", "7\rq\rTrue\rFalse\rX\rY\r", u"7", u"q", true, false,
+                 u"X\r\nY"},
+        LoadCase{"InvalidBytesBecomeReplacementCharacters", "\xff\r\n\r\nTrue\r\nFalse\r\n\x82",
+                 u"\uFFFD", u"", true, false, u"\uFFFD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.dialogs.answers.push_back(std::nullopt);
+  window.event_template = u"kept";
+  LoadSettings(window);
+  ASSERT_EQ(window.dialogs.requests.size(), 1u);
+  const FileDialogRequest& request = window.dialogs.requests[0];
+  EXPECT_EQ(request.kind, FileDialogKind::kOpen);
+  EXPECT_EQ(request.title, u"設定ファイルを選択してください。");
+  EXPECT_EQ(request.filter, u"設定ファイル(*.mgp)|*.mgp");
+  EXPECT_EQ(request.flags, 0x1800u);
+  EXPECT_EQ(window.event_template, u"kept");
+}
+
+TEST(LoadSettings, WhatIsNoFileChangesNothingSilently) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.mgp");
+  ASSERT_EQ(::mkfifo((dir / "fifo.mgp").c_str(), 0600), 0);
+  for (const char* name : {"missing.mgp", "folder.mgp", "fifo.mgp"}) {
+    FakeSettingsWindow window;
+    window.event_template = u"kept";
+    window.dialogs.answers.push_back(PathText(dir / name));
+    LoadSettings(window);
+    EXPECT_EQ(window.event_template, u"kept") << name;
+    EXPECT_THAT(window.message_service.shown, IsEmpty()) << name;
+  }
+}
+
+TEST(LoadSettings, ABadOptionLineIsReportedAndChangesNothing) {
+  struct Case {
+    std::string bytes;
+    std::u16string line;
+  };
+  const Case cases[] = {{"1\r\np\r\nyes\r\nFalse\r\nT\r\n", u"3"},
+                        {"1\r\np\r\nTrue\r\n\r\nT\r\n", u"4"},
+                        {"1\r\np\r\nTrue\r\nnan\r\n", u"4"},
+                        {"1\r\np\r\n1e\r\n", u"3"}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteBytes(dir / "bad.mgp", c.bytes);
+    FakeSettingsWindow window;
+    window.event_template = u"kept";
+    window.dialogs.answers.push_back(PathText(dir / "bad.mgp"));
+    LoadSettings(window);
+    EXPECT_THAT(window.message_service.shown,
+                ElementsAre(ShownMessage{MessageKind::kWarning,
+                                         u"設定ファイルを読み込めませんでした。\r\n" + c.line +
+                                             u"行目がTrue、Falseまたは数値ではありません。"}));
+    EXPECT_EQ(window.start_number, u"9000");
+    EXPECT_EQ(window.csv_path, u"");
+    EXPECT_TRUE(window.kanma);
+    EXPECT_FALSE(window.tab);
+    EXPECT_EQ(window.event_template, u"kept");
+  }
+}
+
+TEST(LoadSettings, TheChooserOffersTheNameChosenLast) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.dialogs.answers = {PathText(dir / "s.mgp"), PathText(dir / "s.mgp"), std::nullopt};
+  SaveSettings(window);
+  LoadSettings(window);
+  SaveSettings(window);
+  ASSERT_EQ(window.dialogs.requests.size(), 3u);
+  EXPECT_EQ(window.dialogs.requests[0].initial_name, u"");
+  EXPECT_EQ(window.dialogs.requests[1].initial_name, PathText(dir / "s.mgp"));
+  EXPECT_EQ(window.dialogs.requests[2].initial_name, PathText(dir / "s.mgp"));
+  // The flags the open command added stay set.
+  EXPECT_EQ(window.dialogs.requests[2].flags, 0x1800u);
+}
+
+struct TruthCase {
+  const char* name;
+  std::u16string line;
+  std::optional<bool> value;
+};
+
+class TruthValues : public ::testing::TestWithParam<TruthCase> {};
+
+TEST_P(TruthValues, AreWordsInAnyCaseOrNumbers) {
+  EXPECT_EQ(TruthValue(GetParam().line), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TruthValues,
+    ::testing::Values(TruthCase{"True", u"True", true}, TruthCase{"Upper", u"TRUE", true},
+                      TruthCase{"Mixed", u"tRuE", true}, TruthCase{"False", u"false", false},
+                      TruthCase{"Zero", u"0", false}, TruthCase{"ZeroPointZero", u"0.0", false},
+                      TruthCase{"MinusZero", u"-0", false}, TruthCase{"One", u"1", true},
+                      TruthCase{"MinusOne", u"-1", true}, TruthCase{"Fraction", u"2.5", true},
+                      TruthCase{"Exponent", u"1E3", true}, TruthCase{"Spaces", u" 1 ", true},
+                      TruthCase{"Plus", u"+1", true}, TruthCase{"Yes", u"yes", std::nullopt},
+                      TruthCase{"Empty", u"", std::nullopt},
+                      TruthCase{"TrueWithSpace", u"True ", std::nullopt},
+                      TruthCase{"FullwidthDigit", u"１", std::nullopt},
+                      TruthCase{"Infinity", u"inf", std::nullopt},
+                      TruthCase{"TwoSigns", u"+-1", std::nullopt},
+                      TruthCase{"Huge", u"1e999", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mogurappa
