@@ -2,8 +2,11 @@
 // spaces, Japanese characters or backslashes it holds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <shellapi.h>
+// shellapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <string>
 #include <vector>
