@@ -3,6 +3,9 @@
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
+# The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
+# GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
+MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.
