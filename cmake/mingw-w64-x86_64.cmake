@@ -18,9 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static runtime: the programs need no compiler DLLs beside them, under Wine or on Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# GoogleTest for Windows is built from Debian's sources with this compiler (see GTestConfig.cmake
-# beside this file); Debian's own libgtest is for Linux.
-set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw CACHE PATH "GoogleTest built from source for the cross build")
+# GoogleTest for Windows is built from Debian's sources with this compiler (see
+# gtest-from-source/GTestConfig.cmake); Debian's own libgtest is for Linux.
+set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/gtest-from-source CACHE PATH
+    "GoogleTest built from source for the cross build")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/mingw/wine-run CACHE FILEPATH
     "Runs a Windows program under Wine in the build folder's prefix")

@@ -32,7 +32,7 @@ if (-not (Test-Path $translation)) { Fail "Qt's Japanese translations not found 
 $exe = Get-ChildItem -Path $BuildDir -Recurse -Filter 'mogurappa.exe' |
   Where-Object { $_.Directory.Name -eq 'Release' } |
   Select-Object -First 1
-if (-not $exe) { Fail "mogurappa.exe not found under $BuildDir: build the windows preset first." }
+if (-not $exe) { Fail "mogurappa.exe not found under ${BuildDir}: build the windows preset first." }
 
 # A fresh folder each time, so nothing of an older build is shipped.
 if (Test-Path $OutDir) { Remove-Item -Recurse -Force $OutDir }

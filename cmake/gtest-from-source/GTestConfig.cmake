@@ -1,5 +1,6 @@
-# find_package(GTest) for the cross build: builds GoogleTest and GoogleMock from Debian's
-# googletest sources with the cross compiler, once, and offers the usual GTest:: targets.
+# find_package(GTest) where no GoogleTest is installed for the target (the cross build, or a
+# Windows machine given MOGURAPPA_GTEST_SOURCE): builds GoogleTest and GoogleMock from their
+# sources with the project's compiler, once, and offers the usual GTest:: targets.
 if(NOT TARGET GTest::gtest)
   set(MOGURAPPA_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
   if(NOT EXISTS ${MOGURAPPA_GTEST_SOURCE}/CMakeLists.txt)
@@ -7,7 +8,8 @@ if(NOT TARGET GTest::gtest)
   endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  # Its own code is not held to our warning flags.
+  # With MSVC, the runtime library the project uses (/MD), not its own static choice.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(${MOGURAPPA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 set(GTest_FOUND TRUE)
