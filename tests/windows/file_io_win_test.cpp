@@ -51,6 +51,40 @@ TEST(WindowsTextFiles, JapaneseNamesWithSpacesAreWrittenReplacedAndRead) {
   EXPECT_EQ(line, u"もぐらっぱ");
 }
 
+struct ExistsCase {
+  const char* name;
+  std::wstring path;  // relative to a fresh folder that holds "file.txt", "隠し.txt" and "folder"
+  bool regular;
+};
+
+class WindowsIsRegularFile : public ::testing::TestWithParam<ExistsCase> {};
+
+TEST_P(WindowsIsRegularFile, OnlyFilesOnDiskCount) {
+  TempDir dir;
+  WriteBytes(dir / L"file.txt", "x");
+  WriteBytes(dir / L"隠し.txt", "x");
+  ASSERT_TRUE(SetFileAttributesW((dir / L"隠し.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  std::filesystem::create_directory(dir / L"folder");
+  const std::wstring& path = GetParam().path;
+  // Device paths stand on their own.
+  const std::filesystem::path full =
+      path.rfind(L"\\\\", 0) == 0 ? std::filesystem::path(path) : dir / path;
+  EXPECT_EQ(IsRegularFile(full), GetParam().regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsIsRegularFile,
+    ::testing::Values(ExistsCase{"File", L"file.txt", true},
+                      ExistsCase{"HiddenFileWithJapaneseName", L"隠し.txt", true},
+                      ExistsCase{"Folder", L"folder", false},
+                      ExistsCase{"Missing", L"missing.txt", false},
+                      // No wildcard matching, although a file matches the pattern.
+                      ExistsCase{"Wildcard", L"*.txt", false},
+                      ExistsCase{"NulDeviceInAFolder", L"NUL", false},
+                      ExistsCase{"ConsoleDevice", L"CON", false},
+                      ExistsCase{"DeviceNamespace", L"\\\\.\\NUL", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A pipe that a test can offer to the reader: opening it must not wait for data.
 class PipeServer {
  public:
