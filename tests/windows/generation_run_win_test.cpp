@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generation/generation_run.h"
+#include "platform/notepad_viewer.h"
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
@@ -104,6 +105,22 @@ TEST_F(GenerationRunOnWindows, AMissingCsvFileUnderAJapaneseNameIsReported) {
   EXPECT_EQ(outcome.message, u"CSVファイルが存在しません");
   EXPECT_THAT(viewer_.opened, IsEmpty());
   EXPECT_THAT(ProgramFolderEntries(), IsEmpty());
+}
+
+TEST_F(GenerationRunOnWindows, AViewerThatCannotStartGivesTheUnexpectedErrorNotice) {
+  WriteBytes(csv_, "x\r\n");
+  NotepadViewer missing(u"mogurappa-no-such-editor.exe");
+  GenerationServices services{messages_, missing, folder_};
+  const GenerationOutcome outcome =
+      RunGeneration({u"9000", u"A=#1#", PathText(csv_), true, false}, services);
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
+  const std::u16string head =
+      u"想定外エラー。残念。\r\n「mogurappa-no-such-editor.exe」を起動できませんでした（";
+  EXPECT_EQ(outcome.message.substr(0, head.size()), head);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].kind, MessageKind::kNotice);
+  // The file was written before the viewer was asked to show it.
+  EXPECT_EQ(ReadBytes(program_ / L"tmp.txt"), "\r\nCE_9000 { \r\nA=x\r\n}\r\n\r\n\r\n");
 }
 
 }  // namespace
