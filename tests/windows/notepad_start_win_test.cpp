@@ -1,6 +1,6 @@
 // Starts the system's real Notepad on a file whose path has spaces and Japanese characters, sees
-// its window open that file maximized, and closes it again. Needs a desktop (under Wine: an X
-// server, which with-xvfb provides).
+// its window open that file maximized and active, and closes it again. Needs a desktop (under Wine:
+// an X server, which with-xvfb provides).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -82,7 +82,7 @@ class StartedNotepads {
   std::set<HWND> before_;
 };
 
-TEST(NotepadStart, OpensAPathWithSpacesAndJapaneseMaximized) {
+TEST(NotepadStart, OpensAPathWithSpacesAndJapaneseMaximizedAndActive) {
   TempDir dir;
   const std::filesystem::path folder = dir / L"出力 フォルダー";
   std::filesystem::create_directory(folder);
@@ -110,6 +110,7 @@ TEST(NotepadStart, OpensAPathWithSpacesAndJapaneseMaximized) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(WindowText(edit), L"CE_9000 { \r\nA=x\r\n}\r\n");
   EXPECT_TRUE(IsZoomed(window)) << "the window is not maximized";
+  EXPECT_EQ(GetForegroundWindow(), window) << "the window is not the active one";
 
   EXPECT_TRUE(StartedNotepads::Close(window)) << "Notepad did not close when asked";
 }
