@@ -1,6 +1,6 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 (the posix-threads compilers, which
-# std::thread and std::filesystem need). Programs run here under Wine, each in the build
-# folder's own prefix, so ctest and test discovery work as on Windows.
+# Cross build for 64-bit Windows with Debian's mingw-w64 (the posix-threads compilers: GCC 12's
+# win32-threads ones have no std::thread). Programs run here under Wine, in a prefix inside the
+# build folder, so ctest and test discovery work as on Windows.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
