@@ -5,6 +5,9 @@ MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
 # The window: Qt, its Japanese translations and a Japanese font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
+# The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
+# GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
+MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.

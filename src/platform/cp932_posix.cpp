@@ -45,6 +45,26 @@ iconv_t Encoder() {
   return handle.get();
 }
 
+// glibc writes these with the bytes of a look-alike (U+301C as 81 60, which reads back as
+// U+FF5E), where the Windows conversion without best fit writes "?". Files must not depend on the
+// platform, and "?" is what the code page's own table gives.
+bool IsOneWayInGlibc(char16_t c) {
+  switch (c) {
+    case 0x00A2:
+    case 0x00A3:
+    case 0x00A5:
+    case 0x00AC:
+    case 0x2014:
+    case 0x2016:
+    case 0x203E:
+    case 0x2212:
+    case 0x301C:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -81,7 +101,7 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return out;
 }
 
-void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+static void AppendEncodedRun(std::u16string_view text, std::string& out) {
   if (text.empty()) return;
   iconv_t cd = Encoder();
   const std::size_t start = out.size();
@@ -105,6 +125,17 @@ void AppendEncodedCp932(std::u16string_view text, std::string& out) {
     in_left -= skip * sizeof(char16_t);
   }
   out.resize(dest - out.data());
+}
+
+void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsOneWayInGlibc(text[i])) continue;
+    AppendEncodedRun(text.substr(run, i - run), out);
+    out.push_back('?');
+    run = i + 1;
+  }
+  AppendEncodedRun(text.substr(run), out);
 }
 
 std::string EncodeCp932(std::u16string_view text) {

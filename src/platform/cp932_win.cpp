@@ -12,7 +12,26 @@ constexpr UINT kCp932 = 932;
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// The system's table maps the single bytes 80, A0 and FD to FF to U+0080 and private-use
+// characters (not in every version: Wine reads A0 and FD to FF as invalid). They are no JIS
+// characters and the other platforms reject them, so they are invalid here too, both ways.
+bool IsOutsideSharedTable(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
+bool IsOutsideSharedTable(char16_t c) { return c == 0x0080 || (c >= 0xF8F0 && c <= 0xF8F3); }
+
+bool HasByteOutsideSharedTable(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (IsLeadByte(b)) {
+      ++i;  // a trail byte may be 80 or A0
+    } else if (IsOutsideSharedTable(b)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool DecodeStrict(std::string_view bytes, std::u16string& out) {
+  if (HasByteOutsideSharedTable(bytes)) return false;
   const int n = static_cast<int>(bytes.size());
   const int units = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
   if (units <= 0) return false;
@@ -24,11 +43,14 @@ bool DecodeStrict(std::string_view bytes, std::u16string& out) {
 }
 
 bool EncodeStrict(std::u16string_view text, std::string& out) {
+  for (const char16_t c : text) {
+    if (IsOutsideSharedTable(c)) return false;
+  }
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int n = static_cast<int>(text.size());
   BOOL used_default = FALSE;
-  const int bytes =
-      WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide, n, nullptr, 0, nullptr, &used_default);
+  const int bytes = WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, wide, n, nullptr, 0, nullptr,
+                                        &used_default);
   if (bytes <= 0 || used_default) return false;
   const std::size_t start = out.size();
   out.resize(start + bytes);

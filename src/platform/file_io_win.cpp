@@ -1,36 +1,32 @@
+// Files through the wide-character Windows API, so every name the user can type works.
 #include <windows.h>
 
 #include <system_error>
 
 #include "file_io.h"
+#include "system_message_win.h"
 #include "unicode.h"
 
 namespace mogurappa {
 namespace {
 
-std::u16string SystemMessage(DWORD err) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string message(text, text + n);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, DWORD err) {
-  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemMessage(err) + u"）";
+  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemErrorMessage(err) + u"）";
 }
 
 }  // namespace
 
 bool IsRegularFile(const std::filesystem::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(attributes & FILE_ATTRIBUTE_DEVICE);
+  // Devices such as NUL or CON answer GetFileAttributesW like files do, in any folder; only an
+  // opened handle tells them apart. Opening for no access reads nothing and locks nothing.
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool regular = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(h);
+  return regular;
 }
 
 InputFile::~InputFile() { Close(); }
@@ -73,8 +69,8 @@ OutputFile::~OutputFile() { Close(); }
 OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     handle_ = h;
     return CreateResult::kCreated;
@@ -115,7 +111,7 @@ bool OutputFile::Close() {
 }
 
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                 std::u16string& error) {
+                std::u16string& error) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }

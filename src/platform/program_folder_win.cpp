@@ -1,8 +1,10 @@
+// The program's folder from the path Windows loaded it from.
 #include <windows.h>
 
 #include <vector>
 
 #include "program_folder.h"
+#include "system_message_win.h"
 
 namespace mogurappa {
 
@@ -11,7 +13,8 @@ std::optional<std::filesystem::path> ExecutableFolder(std::u16string& error) {
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) {
-      error = u"プログラムのフォルダーがわかりません。";
+      error =
+          u"プログラムのフォルダーがわかりません（" + SystemErrorMessage(GetLastError()) + u"）";
       return std::nullopt;
     }
     if (n < buffer.size()) {

@@ -1,6 +1,10 @@
 #include "platform/cp932.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <vector>
+
 #include "support/printing.h"
 
 namespace mogurappa {
@@ -33,6 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"HalfwidthKatakana", u"ｱ", "\xb1"},
         RoundTrip{"Backslash", u"\\", "\x5c"},
         RoundTrip{"FullwidthSpace", u"　", "\x81\x40"},
+        // The characters the code page means where other tables have a look-alike.
+        RoundTrip{"FullwidthYen", u"￥", "\x81\x8f"},
+        RoundTrip{"FullwidthNotSign", u"￢", "\x81\xca"},
+        RoundTrip{"HorizontalBar", u"―", "\x81\x5c"},
+        RoundTrip{"ParallelTo", u"∥", "\x81\x61"},
+        RoundTrip{"UserDefinedArea", u"\uE000", "\xf0\x40"},
+        // 80 and A0 are valid as second bytes, though not on their own.
+        RoundTrip{"DivisionSign", u"÷", "\x81\x80"},
+        RoundTrip{"WhiteSquare", u"□", "\x81\xa0"},
         RoundTrip{"ControlCharacters", u"\t\r\n", "\t\r\n"},
         RoundTrip{"Empty", u"", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -44,6 +57,43 @@ TEST(Cp932Encode, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
   // A lone surrogate is not a character at all.
   EXPECT_EQ(EncodeCp932(std::u16string(u"a") + char16_t{0xD800} + u"b"), "a?b");
   EXPECT_EQ(EncodeCp932(std::u16string(u"a") + char16_t{0xDC00}), "a?");
+}
+
+struct LookAlike {
+  const char* name;
+  char16_t character;
+};
+
+class Cp932LookAlike : public ::testing::TestWithParam<LookAlike> {};
+
+// Every platform writes the same bytes: no look-alike ("best fit") mappings, and nothing from the
+// edges of one system's table that another system's table lacks.
+TEST_P(Cp932LookAlike, IsWrittenAsAQuestionMark) {
+  const std::u16string text = std::u16string(u"[") + GetParam().character + u"]";
+  EXPECT_EQ(EncodeCp932(text), "[?]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Cp932LookAlike,
+    ::testing::Values(LookAlike{"YenSign", u'\u00a5'}, LookAlike{"WaveDash", u'\u301c'},
+                      LookAlike{"MinusSign", u'\u2212'}, LookAlike{"EmDash", u'\u2014'},
+                      LookAlike{"DoubleVerticalLine", u'\u2016'}, LookAlike{"Overline", u'\u203e'},
+                      LookAlike{"CentSign", u'\u00a2'}, LookAlike{"PoundSign", u'\u00a3'},
+                      LookAlike{"NotSign", u'\u00ac'}, LookAlike{"C1Control", u'\u0080'},
+                      LookAlike{"PrivateUseF8F0", u'\uf8f0'},
+                      LookAlike{"PrivateUseF8F3", u'\uf8f3'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cp932Encode, EveryCharacterWrittenReadsBackAsItself) {
+  std::vector<unsigned> one_way;
+  for (unsigned c = 1; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::u16string text(1, static_cast<char16_t>(c));
+    const std::string bytes = EncodeCp932(text);
+    if (c != u'?' && bytes == "?") continue;
+    if (DecodeCp932(bytes) != text) one_way.push_back(c);
+  }
+  EXPECT_THAT(one_way, ::testing::IsEmpty()) << "code points written as another character's bytes";
 }
 
 TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {
@@ -58,6 +108,8 @@ TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {
       // A lone lead byte at the very end.
       {"ab\x82", u"ab\uFFFD"},
       {"\x82", u"\uFFFD"},
+      // Single bytes that some systems read as U+0080 or private-use characters.
+      {"\x80\xa0\xfd\xfe\xff", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeCp932(c.bytes), c.text) << "bytes of length " << c.bytes.size();

@@ -2,12 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
 #include "support/temp_dir.h"
 #include "support/printing.h"
@@ -90,8 +93,13 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
 TEST(TextReader, OpensOnlyRegularFiles) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder");
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   for (const char* name : {"folder", "fifo", "missing"}) {
+#else
+  // Devices and pipes on Windows have tests of their own.
+  for (const char* name : {"folder", "missing"}) {
+#endif
     TextReader reader;
     EXPECT_FALSE(reader.Open(dir / name)) << name;
     EXPECT_TRUE(reader.failed()) << name;
@@ -164,6 +172,7 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
   EXPECT_EQ(ReadBytes(dir / "tmp.txt" / "inside"), "kept");
 }
 
+#ifndef _WIN32
 TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old");
@@ -187,6 +196,7 @@ TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }
+#endif
 
 }  // namespace
 }  // namespace mogurappa

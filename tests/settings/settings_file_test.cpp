@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
 #include "platform/unicode.h"
 #include "settings/settings_commands.h"
@@ -27,7 +29,7 @@ using testing::ShownMessage;
 using testing::TempDir;
 using testing::WriteBytes;
 
-std::u16string PathText(const std::filesystem::path& path) { return Utf8ToUtf16(path.string()); }
+std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
 
 TEST(SaveSettings, WritesTheStateAsFiveCodePage932Lines) {
   TempDir dir;
@@ -88,7 +90,15 @@ TEST(SaveSettings, AFailureIsReportedAndTheOldFileStays) {
         u"設定ファイルを保存できませんでした。\r\n"));
     EXPECT_GT(window.message_service.shown[0].text.size(), 20u);
   }
-  // A disk that fills while the file is written: in a child, whose file size limit stands for it.
+  EXPECT_EQ(ReadBytes(dir / "old.mgp"), "old settings");
+  EXPECT_THAT(dir.Entries(), ElementsAre("folder.mgp", "old.mgp", "plain"));
+}
+
+#ifndef _WIN32
+TEST(SaveSettings, ADiskThatFillsKeepsTheOldFile) {
+  TempDir dir;
+  WriteBytes(dir / "old.mgp", "old settings");
+  // In a child, whose file size limit stands for the full disk.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -105,8 +115,9 @@ TEST(SaveSettings, AFailureIsReportedAndTheOldFileStays) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the full disk was not reported";
   EXPECT_EQ(ReadBytes(dir / "old.mgp"), "old settings");
-  EXPECT_THAT(dir.Entries(), ElementsAre("folder.mgp", "old.mgp", "plain"));
+  EXPECT_THAT(dir.Entries(), ElementsAre("old.mgp"));
 }
+#endif
 
 struct LoadCase {
   const char* name;
@@ -179,11 +190,15 @@ TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
 TEST(LoadSettings, WhatIsNoFileChangesNothingSilently) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder.mgp");
+  std::vector<std::filesystem::path> paths = {dir / "missing.mgp", dir / "folder.mgp"};
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "fifo.mgp").c_str(), 0600), 0);
-  for (const char* name : {"missing.mgp", "folder.mgp", "fifo.mgp"}) {
+  paths.push_back(dir / "fifo.mgp");
+#endif
+  for (const auto& name : paths) {
     FakeSettingsWindow window;
     window.event_template = u"kept";
-    window.dialogs.answers.push_back(PathText(dir / name));
+    window.dialogs.answers.push_back(PathText(name));
     LoadSettings(window);
     EXPECT_EQ(window.event_template, u"kept") << name;
     EXPECT_THAT(window.message_service.shown, IsEmpty()) << name;

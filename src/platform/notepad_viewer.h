@@ -1,0 +1,35 @@
+// The viewer on Windows: Notepad on the output file, in a maximized and activated window,
+// started and not waited for.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "services.h"
+
+namespace mogurappa {
+
+class NotepadViewer : public ViewerService {
+ public:
+  // program: found the way Windows finds the first word of a command line (the program's folder,
+  // the system folders, then PATH).
+  explicit NotepadViewer(std::u16string program = u"notepad.exe") : program_(std::move(program)) {}
+
+  std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) override;
+
+ private:
+  std::u16string program_;
+};
+
+// The command line that gives the program exactly one argument, the file's path, however many
+// spaces it holds.
+std::u16string NotepadCommandLine(std::u16string_view program, const std::filesystem::path& file);
+
+// One argument of a Windows command line, quoted and escaped so that the usual parser
+// (CommandLineToArgvW, the C runtime's) gives it back unchanged.
+std::u16string QuoteCommandLineArgument(std::u16string_view argument);
+
+}  // namespace mogurappa

@@ -1,0 +1,130 @@
+// Windows' own files: wide names with spaces and Japanese characters, devices and pipes, and
+// descriptions of failures that name the file as the user typed it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/text_file.h"
+#include "support/printing.h"
+#include "support/temp_dir.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::u16string Text(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
+
+TEST(WindowsTextFiles, JapaneseNamesWithSpacesAreWrittenReplacedAndRead) {
+  TempDir dir;
+  const std::filesystem::path folder = dir / L"出力 フォルダー";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path target = folder / L"tmp 結果.txt";
+  WriteBytes(target, "old");
+
+  FileReplacement out(target);
+  ASSERT_TRUE(out.Begin()) << ::testing::PrintToString(out.error());
+  EXPECT_TRUE(out.WriteTextLine(u"もぐらっぱ"));
+  EXPECT_TRUE(out.WriteTextLine(u"CE_9000 { "));
+  ASSERT_TRUE(out.Commit(true)) << ::testing::PrintToString(out.error());
+  EXPECT_EQ(ReadBytes(target), "\x82\xe0\x82\xae\x82\xe7\x82\xc1\x82\xcf\r\nCE_9000 { \r\n");
+
+  std::vector<std::filesystem::path> entries;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    entries.push_back(e.path().filename());
+  }
+  EXPECT_THAT(entries, ::testing::ElementsAre(std::filesystem::path(L"tmp 結果.txt")));
+
+  EXPECT_TRUE(IsRegularFile(target));
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(target));
+  std::u16string line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, u"もぐらっぱ");
+}
+
+struct ExistsCase {
+  const char* name;
+  std::wstring path;  // relative to a fresh folder that holds "file.txt", "隠し.txt" and "folder"
+  bool regular;
+};
+
+class WindowsIsRegularFile : public ::testing::TestWithParam<ExistsCase> {};
+
+TEST_P(WindowsIsRegularFile, OnlyFilesOnDiskCount) {
+  TempDir dir;
+  WriteBytes(dir / L"file.txt", "x");
+  WriteBytes(dir / L"隠し.txt", "x");
+  ASSERT_TRUE(SetFileAttributesW((dir / L"隠し.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  std::filesystem::create_directory(dir / L"folder");
+  const std::wstring& path = GetParam().path;
+  // Device paths stand on their own.
+  const std::filesystem::path full =
+      path.rfind(L"\\\\", 0) == 0 ? std::filesystem::path(path) : dir / path;
+  EXPECT_EQ(IsRegularFile(full), GetParam().regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsIsRegularFile,
+    ::testing::Values(ExistsCase{"File", L"file.txt", true},
+                      ExistsCase{"HiddenFileWithJapaneseName", L"隠し.txt", true},
+                      ExistsCase{"Folder", L"folder", false},
+                      ExistsCase{"Missing", L"missing.txt", false},
+                      // No wildcard matching, although a file matches the pattern.
+                      ExistsCase{"Wildcard", L"*.txt", false},
+                      ExistsCase{"NulDeviceInAFolder", L"NUL", false},
+                      ExistsCase{"ConsoleDevice", L"CON", false},
+                      ExistsCase{"DeviceNamespace", L"\\\\.\\NUL", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe that a test can offer to the reader: opening it must not wait for data.
+class PipeServer {
+ public:
+  explicit PipeServer(const std::wstring& name)
+      : handle_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0,
+                                 nullptr)) {}
+  ~PipeServer() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  PipeServer(const PipeServer&) = delete;
+  PipeServer& operator=(const PipeServer&) = delete;
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(WindowsInputFile, DevicesAndPipesAreNotOpened) {
+  const std::wstring pipe =
+      L"\\\\.\\pipe\\mogurappa-test-" + std::to_wstring(GetCurrentProcessId());
+  PipeServer server(pipe);
+  ASSERT_TRUE(server.ok());
+  for (const std::wstring& name : {std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"), pipe}) {
+    InputFile file;
+    EXPECT_FALSE(file.Open(name)) << ::testing::PrintToString(Text(name));
+    EXPECT_THAT(file.error(), ::testing::Not(::testing::IsEmpty()));
+  }
+}
+
+TEST(WindowsInputFile, AFailureNamesTheFileAndGivesTheSystemsReason) {
+  TempDir dir;
+  const std::filesystem::path missing = dir / L"データ 一覧.csv";
+  InputFile file;
+  ASSERT_FALSE(file.Open(missing));
+  const std::u16string head = u"「" + Text(missing.native()) + u"」を開けませんでした（";
+  EXPECT_EQ(file.error().substr(0, head.size()), head);
+  EXPECT_EQ(file.error().back(), u'）');
+  // The system's own words stand between the brackets.
+  EXPECT_GT(file.error().size(), head.size() + 1);
+}
+
+}  // namespace
+}  // namespace mogurappa
