@@ -3,6 +3,8 @@
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
+# libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
+MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.
