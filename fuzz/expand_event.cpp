@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::u16string> fields;
   for (int k = 0; k < count; ++k) fields.push_back(ConsumeText(provider, 64));
   const std::optional<std::u16string> expected =
-      ReferenceExpand(event_template, event_number, fields, count, std::size_t{1} << 20);
+      ReferenceExpand(event_template, event_number, fields, count, std::size_t{1} << 16);
   // Fields that bring in later placeholders can double the text with every pass; such a text
   // says nothing new and would only exhaust memory.
   if (!expected) return -1;

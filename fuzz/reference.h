@@ -15,11 +15,10 @@ template <class Char>
 std::vector<std::basic_string<Char>> ReferenceLines(std::basic_string_view<Char> text) {
   std::vector<std::basic_string<Char>> lines;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != Char('\r')) continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
-    start = i + 1;
+  for (std::size_t cr; (cr = text.find(Char('\r'), start)) != text.npos;) {
+    lines.emplace_back(text.substr(start, cr - start));
+    start = cr + 1;
+    if (start < text.size() && text[start] == Char('\n')) ++start;
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;

@@ -41,26 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mogurappa::fuzz::WriteFileBytes(path, bytes);
 
   const std::vector<std::string> expected = ReferenceLines(std::string_view(bytes));
+  // One reader, opened again for every pass and input: its megabyte block is allocated once.
+  static TextReader reader;
   std::vector<std::string> byte_lines;
-  {
-    TextReader reader;
-    FUZZ_CHECK(reader.Open(path));
-    std::string line;
-    while (reader.ReadLineBytes(line)) byte_lines.push_back(line);
-    FUZZ_CHECK(!reader.failed());
-    FUZZ_CHECK(reader.AtEnd());
-  }
+  FUZZ_CHECK(reader.Open(path));
+  std::string byte_line;
+  while (reader.ReadLineBytes(byte_line)) byte_lines.push_back(byte_line);
+  FUZZ_CHECK(!reader.failed());
+  FUZZ_CHECK(reader.AtEnd());
   FUZZ_CHECK(byte_lines == expected);
   if (across_blocks) return 0;
 
   std::vector<std::u16string> text_lines;
-  {
-    TextReader reader;
-    FUZZ_CHECK(reader.Open(path));
-    std::u16string line;
-    while (reader.ReadLine(line)) text_lines.push_back(line);
-    FUZZ_CHECK(!reader.failed());
-  }
+  FUZZ_CHECK(reader.Open(path));
+  std::u16string text_line;
+  while (reader.ReadLine(text_line)) text_lines.push_back(text_line);
+  FUZZ_CHECK(!reader.failed());
   FUZZ_CHECK(text_lines.size() == expected.size());
 
   // Cutting before decoding is only right because no character of code page 932 holds a CR or
