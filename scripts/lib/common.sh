@@ -8,6 +8,8 @@ MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
 # GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
+# libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
+MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.

@@ -1,5 +1,6 @@
 #include "start_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -31,6 +32,36 @@ std::optional<std::int32_t> RadixValue(const std::string& text, std::size_t pos,
     if (value > 2147483647.0) return std::nullopt;
   }
   return InRange(value);
+}
+
+// The power of ten of the first significant digit of digits [. digits] [E [sign] digits] in
+// text[begin, end), the mantissa ending at mantissa_end; far-out exponents are clamped.
+std::int64_t DecimalMagnitude(const std::string& text, std::size_t begin, std::size_t mantissa_end,
+                              std::size_t end) {
+  std::int64_t integer_digits = 0;
+  std::int64_t first_significant = -1;
+  std::int64_t digit_index = 0;
+  bool after_point = false;
+  for (std::size_t i = begin; i < mantissa_end; ++i) {
+    if (text[i] == '.') {
+      after_point = true;
+      continue;
+    }
+    if (first_significant < 0 && text[i] != '0') first_significant = digit_index;
+    ++digit_index;
+    if (!after_point) ++integer_digits;
+  }
+  if (first_significant < 0) return -1;  // all zeros
+  std::int64_t exponent = 0;
+  if (mantissa_end < end) {
+    std::size_t i = mantissa_end + 1;
+    const bool negative = text[i] == '-';
+    if (text[i] == '+' || text[i] == '-') ++i;
+    for (; i < end; ++i)
+      exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), 1 << 30);
+    if (negative) exponent = -exponent;
+  }
+  return integer_digits - 1 - first_significant + exponent;
 }
 
 }  // namespace
@@ -75,9 +106,9 @@ std::optional<std::int32_t> StartNumberValue(std::u16string_view input) {
   double value = 0;
   const auto [ptr, ec] = std::from_chars(text.data() + first, text.data() + end, value);
   if (ec == std::errc::result_out_of_range) {
-    // Beyond what a double holds: a negative exponent means a value too small to be anything but
-    // 0, otherwise it is far outside the range.
-    if (text.find('-', pos) < end) return 0;
+    // Beyond what a double holds: either too small to be anything but 0, or far outside the
+    // range. The exponent's sign alone does not tell: 400 nines and E-5 are far above it.
+    if (DecimalMagnitude(text, mantissa_start, pos, end) < 0) return 0;
     return std::nullopt;
   }
   if (ec != std::errc() || ptr != text.data() + end) return 0;

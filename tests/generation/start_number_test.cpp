@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{u"2147483647.5", std::nullopt}, ValueCase{u"2147483648", std::nullopt},
         ValueCase{u"-2147483649", std::nullopt}, ValueCase{u"1e10", std::nullopt},
         ValueCase{u"1e400", std::nullopt}, ValueCase{u"1e-400", 0},
+        // Beyond a double either way; the exponent's sign alone does not say which way.
+        ValueCase{std::u16string(400, u'9') + u"e-5", std::nullopt},
+        ValueCase{u"0." + std::u16string(400, u'0') + u"1e5", 0},
         ValueCase{u"&H80000000", std::nullopt}, ValueCase{u"&H7FFFFFFF", 2147483647}));
 
 }  // namespace

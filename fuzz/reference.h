@@ -1,0 +1,108 @@
+// Plain, obviously correct versions of the program's rules, written from the rules and not from
+// the code, for the fuzz targets to compare the real code against.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mogurappa::fuzz {
+
+// A line ends at CR LF or at a lone CR; a last line without an ending is still a line.
+template <class Char>
+std::vector<std::basic_string<Char>> ReferenceLines(std::basic_string_view<Char> text) {
+  std::vector<std::basic_string<Char>> lines;
+  std::size_t start = 0;
+  for (std::size_t cr; (cr = text.find(Char('\r'), start)) != text.npos;) {
+    lines.emplace_back(text.substr(start, cr - start));
+    start = cr + 1;
+    if (start < text.size() && text[start] == Char('\n')) ++start;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+inline std::u16string ReferencePlaceholder(int k) {
+  std::u16string text = u"#";
+  for (char c : std::to_string(k)) text.push_back(static_cast<char16_t>(c));
+  return text + u"#";
+}
+
+inline bool StartsAt(std::u16string_view text, std::size_t at, std::u16string_view what) {
+  if (at + what.size() > text.size()) return false;
+  for (std::size_t i = 0; i < what.size(); ++i) {
+    if (text[at + i] != what[i]) return false;
+  }
+  return true;
+}
+
+inline bool Contains(std::u16string_view text, std::u16string_view what) {
+  for (std::size_t at = 0; at + what.size() <= text.size(); ++at) {
+    if (StartsAt(text, at, what)) return true;
+  }
+  return false;
+}
+
+inline int ReferenceCount(std::u16string_view event_template) {
+  int count = 0;
+  while (count < 99 && Contains(event_template, ReferencePlaceholder(count + 1))) ++count;
+  return count;
+}
+
+// One pass: left to right, no overlap, the inserted text is not looked at again.
+inline std::u16string ReferencePass(std::u16string_view text, std::u16string_view from,
+                                    std::u16string_view to) {
+  std::u16string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (StartsAt(text, at, from)) {
+      out += to;
+      at += from.size();
+    } else {
+      out += text[at];
+      ++at;
+    }
+  }
+  return out;
+}
+
+// The event text, or nullopt when some pass would make it longer than limit code units (fields
+// that bring in later placeholders can double the text with every pass).
+inline std::optional<std::u16string> ReferenceExpand(std::u16string_view event_template,
+                                                     int event_number,
+                                                     const std::vector<std::u16string>& fields,
+                                                     int count, std::size_t limit) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", event_number);
+  std::u16string text = u"CE_";
+  for (const char* p = number; *p != '\0'; ++p) text.push_back(static_cast<char16_t>(*p));
+  text += u" { \r\n";
+  text += event_template;
+  for (int k = 1; k <= count; ++k) {
+    text = ReferencePass(text, ReferencePlaceholder(k), fields[static_cast<std::size_t>(k - 1)]);
+    if (text.size() > limit) return std::nullopt;
+  }
+  return text + u"\r\n}\r\n\r\n";
+}
+
+// Cut at every occurrence of the delimiter, left to right; an empty delimiter leaves one field.
+inline std::vector<std::u16string> ReferenceFields(std::u16string_view line,
+                                                   std::u16string_view delimiter) {
+  if (delimiter.empty()) return {std::u16string(line)};
+  std::vector<std::u16string> fields(1);
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (StartsAt(line, at, delimiter)) {
+      fields.emplace_back();
+      at += delimiter.size();
+    } else {
+      fields.back().push_back(line[at]);
+      ++at;
+    }
+  }
+  return fields;
+}
+
+}  // namespace mogurappa::fuzz

@@ -1,0 +1,80 @@
+// Arbitrary bytes as a text file, read line by line: the lines are exactly the ones the line
+// rules give, decoding a line gives the same text as decoding the whole file and then cutting
+// it, and code page 932 text survives being written and read again.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "check.h"
+#include "platform/cp932.h"
+#include "platform/text_file.h"
+#include "reference.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using mogurappa::DecodeCp932;
+using mogurappa::EncodeCp932;
+using mogurappa::TextReader;
+using mogurappa::fuzz::ReferenceLines;
+
+// Characters that code page 932 cannot hold are written as "?".
+std::u16string AsWritten(std::u16string text) {
+  std::replace(text.begin(), text.end(), u'\uFFFD', u'?');
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  // A first byte of 1 modulo 4 puts the rest of the input across the reader's block boundary,
+  // behind one long line, so that a CR LF split between two blocks is tried too. Only the cutting
+  // into lines depends on the blocks (a line is decoded whole), so the text checks below are left
+  // to the short inputs, where they are fast.
+  const bool across_blocks = size >= 2 && (data[0] & 3) == 1;
+  if (across_blocks) {
+    const std::size_t before_boundary = std::min<std::size_t>(data[1], size - 2);
+    bytes = std::string(TextReader::kBlockSize - before_boundary, 'a') + bytes.substr(2);
+  }
+  const std::filesystem::path path = mogurappa::fuzz::ScratchDir() / "in.txt";
+  mogurappa::fuzz::WriteFileBytes(path, bytes);
+
+  const std::vector<std::string> expected = ReferenceLines(std::string_view(bytes));
+  // One reader, opened again for every pass and input: its megabyte block is allocated once.
+  static TextReader reader;
+  std::vector<std::string> byte_lines;
+  FUZZ_CHECK(reader.Open(path));
+  std::string byte_line;
+  while (reader.ReadLineBytes(byte_line)) byte_lines.push_back(byte_line);
+  FUZZ_CHECK(!reader.failed());
+  FUZZ_CHECK(reader.AtEnd());
+  FUZZ_CHECK(byte_lines == expected);
+  if (across_blocks) return 0;
+
+  std::vector<std::u16string> text_lines;
+  FUZZ_CHECK(reader.Open(path));
+  std::u16string text_line;
+  while (reader.ReadLine(text_line)) text_lines.push_back(text_line);
+  FUZZ_CHECK(!reader.failed());
+  FUZZ_CHECK(text_lines.size() == expected.size());
+
+  // Cutting before decoding is only right because no character of code page 932 holds a CR or
+  // LF byte: decoding first must give the same lines.
+  const std::u16string whole = DecodeCp932(bytes);
+  FUZZ_CHECK(ReferenceLines(std::u16string_view(whole)) == text_lines);
+
+  for (std::size_t i = 0; i < text_lines.size(); ++i) {
+    const std::u16string& line = text_lines[i];
+    FUZZ_CHECK(line.find(u'\r') == std::u16string::npos);
+    FUZZ_CHECK(line == DecodeCp932(byte_lines[i]));
+    // Never more code units than bytes.
+    FUZZ_CHECK(line.size() <= byte_lines[i].size());
+    // What was read can be written and read back unchanged.
+    const std::string encoded = EncodeCp932(line);
+    FUZZ_CHECK(DecodeCp932(encoded) == AsWritten(line));
+    FUZZ_CHECK(EncodeCp932(DecodeCp932(encoded)) == encoded);
+    FUZZ_CHECK(encoded.find('\r') == std::string::npos);
+  }
+  return 0;
+}

@@ -1,0 +1,161 @@
+#include "child_run.h"
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace mogurappa::testing {
+namespace {
+
+// Not a speed check: a run that blocks for ever (a FIFO read, say) fails this way instead of
+// stopping the whole test suite.
+constexpr unsigned kHangGuardSeconds = 300;
+
+void PutNumber(std::string& out, std::uint64_t n) {
+  out.append(reinterpret_cast<char*>(&n), sizeof n);
+}
+
+void PutBytes(std::string& out, const void* data, std::size_t size) {
+  PutNumber(out, size);
+  out.append(static_cast<const char*>(data), size);
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::string& in) : in_(in) {}
+  bool Number(std::uint64_t& n) {
+    if (in_.size() - pos_ < sizeof n) return false;
+    std::memcpy(&n, in_.data() + pos_, sizeof n);
+    pos_ += sizeof n;
+    return true;
+  }
+  bool Bytes(std::string& bytes) {
+    std::uint64_t size = 0;
+    if (!Number(size) || in_.size() - pos_ < size) return false;
+    bytes.assign(in_, pos_, size);
+    pos_ += size;
+    return true;
+  }
+
+ private:
+  const std::string& in_;
+  std::size_t pos_ = 0;
+};
+
+std::string Report(const GenerationOutcome& outcome, const FakeMessages& messages,
+                   const FakeViewer& viewer) {
+  std::string out;
+  PutNumber(out, static_cast<std::uint64_t>(outcome.kind));
+  PutNumber(out, messages.shown.size());
+  for (const ShownMessage& m : messages.shown) {
+    PutNumber(out, static_cast<std::uint64_t>(m.kind));
+    PutBytes(out, m.text.data(), m.text.size() * sizeof(char16_t));
+  }
+  PutNumber(out, viewer.opened.size());
+  for (const auto& path : viewer.opened) PutBytes(out, path.c_str(), path.native().size());
+  return out;
+}
+
+bool Parse(const std::string& in, ChildRun& run) {
+  Reader reader(in);
+  std::uint64_t kind = 0;
+  std::uint64_t count = 0;
+  if (!reader.Number(kind) || !reader.Number(count)) return false;
+  run.kind = static_cast<GenerationOutcome::Kind>(kind);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t message_kind = 0;
+    std::string bytes;
+    if (!reader.Number(message_kind) || !reader.Bytes(bytes)) return false;
+    std::u16string text(bytes.size() / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+    run.shown.push_back({static_cast<MessageKind>(message_kind), std::move(text)});
+  }
+  if (!reader.Number(count)) return false;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::string bytes;
+    if (!reader.Bytes(bytes)) return false;
+    run.opened.emplace_back(bytes);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
+                              const std::function<void()>& prepare) {
+  ChildRun run;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    run.failure = "pipe failed";
+    return run;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    run.failure = "fork failed";
+    return run;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    ::alarm(kHangGuardSeconds);
+    if (prepare) prepare();
+    FakeMessages messages;
+    FakeViewer viewer;
+    GenerationServices services{messages, viewer, program_folder};
+    const GenerationOutcome outcome = RunGeneration(input, services);
+    _exit(WriteAll(fds[1], Report(outcome, messages, viewer)) ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.peak_memory_kib = usage.ru_maxrss;
+  if (WIFSIGNALED(status)) {
+    run.failure = "the run ended by signal " + std::to_string(WTERMSIG(status)) +
+                  (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    run.failure = "the run exited with status " + std::to_string(WEXITSTATUS(status));
+  } else if (!Parse(report, run)) {
+    run.failure = "the run's report is incomplete";
+  } else {
+    run.completed = true;
+  }
+  return run;
+}
+
+bool BecomeNobody() {
+  if (::geteuid() != 0) return false;
+  constexpr uid_t kNobody = 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    std::abort();
+  }
+  return true;
+}
+
+}  // namespace mogurappa::testing

@@ -1,0 +1,160 @@
+// CSV files of extreme shape: one line of 200 MiB, and a million empty lines. Each run happens in
+// a child process, whose peak memory the test prints (it is measured, not judged, here).
+#include <cstdio>
+#include <iostream>
+
+#include "fault_fixture.h"
+#include "support/printing.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+
+using testing::ChildRun;
+using ::testing::ElementsAre;
+using testing::FaultTest;
+using testing::kUnexpected;
+using testing::ShownMessage;
+
+// Text of head, then pattern `count` times, then tail, without holding it all in memory.
+struct Repeated {
+  std::string head;
+  std::string pattern;
+  std::size_t count;
+  std::string tail;
+
+  std::size_t size() const { return head.size() + pattern.size() * count + tail.size(); }
+  char at(std::size_t i) const {
+    if (i < head.size()) return head[i];
+    i -= head.size();
+    if (i < pattern.size() * count) return pattern[i % pattern.size()];
+    return tail[i - pattern.size() * count];
+  }
+};
+
+void WriteRepeated(const std::filesystem::path& path, const Repeated& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::string block;
+  const std::size_t per_block = (1 << 20) / text.pattern.size();
+  for (std::size_t i = 0; i < per_block; ++i) block += text.pattern;
+  std::fwrite(text.head.data(), 1, text.head.size(), file);
+  for (std::size_t done = 0; done < text.count; done += per_block) {
+    const std::size_t n = std::min(per_block, text.count - done);
+    std::fwrite(block.data(), 1, n * text.pattern.size(), file);
+  }
+  std::fwrite(text.tail.data(), 1, text.tail.size(), file);
+  ASSERT_EQ(std::fclose(file), 0);
+}
+
+// Empty when the file holds exactly the text; otherwise where it first differs.
+std::string Difference(const std::filesystem::path& path, const Repeated& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot open " + path.string();
+  std::vector<char> block(1 << 20);
+  std::size_t offset = 0;
+  std::string difference;
+  for (std::size_t n;
+       difference.empty() && (n = std::fread(block.data(), 1, block.size(), file)) > 0;) {
+    for (std::size_t i = 0; i < n; ++i, ++offset) {
+      if (offset >= text.size() || block[i] != text.at(offset)) {
+        difference = "differs at byte " + std::to_string(offset);
+        break;
+      }
+    }
+  }
+  std::fclose(file);
+  if (difference.empty() && offset != text.size()) {
+    difference =
+        "has " + std::to_string(offset) + " bytes instead of " + std::to_string(text.size());
+  }
+  return difference;
+}
+
+void ReportPeak(const char* what, const ChildRun& run) {
+  std::cout << "[ measured ] peak memory of the run (" << what
+            << "): " << run.peak_memory_kib / 1024 << " MiB\n";
+  ::testing::Test::RecordProperty("peak_memory_kib", std::to_string(run.peak_memory_kib));
+}
+
+// 200 MiB of "abc" and a Japanese character, so that characters of two bytes lie across every
+// block the reader takes in.
+const std::string kPattern = "abc\x82\xa0";
+constexpr std::size_t kLineRepeats = (200u << 20) / 5;
+
+class HugeLine : public FaultTest {};
+
+TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
+  WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ""});
+  const ChildRun run = testing::RunGenerationInChild(Input(u"<#1#>", dir_ / "data.csv"), folder_);
+  ASSERT_TRUE(run.completed) << run.failure;
+  ReportPeak("one 200 MiB line, written", run);
+  EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWritten);
+  EXPECT_THAT(run.shown, ::testing::IsEmpty());
+  EXPECT_THAT(run.opened, ElementsAre(Output()));
+  EXPECT_EQ(
+      Difference(Output(), {"\r\nCE_9000 { \r\n<", kPattern, kLineRepeats, ">\r\n}\r\n\r\n\r\n"}),
+      "");
+  EXPECT_THAT(testing::EntriesOf(program_), ElementsAre("tmp.txt"));
+}
+
+TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) {
+  WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ",x\r\nmore"});
+  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_);
+  ASSERT_TRUE(run.completed) << run.failure;
+  ReportPeak("one 200 MiB line, field count warning", run);
+  EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
+  EXPECT_THAT(run.shown,
+              ElementsAre(ShownMessage{
+                  MessageKind::kWarning,
+                  u"最大置換番号#1#　と　CSVファイル1行目の項目数2が一致していません。\r\n"
+                  u"読込を中止します。"}));
+  ExpectNothingLost(run);
+}
+
+struct EmptyLinesCase {
+  const char* name;
+  Repeated csv;
+  std::u16string start;
+  GenerationOutcome::Kind kind;
+  ShownMessage shown;
+};
+
+class MillionEmptyLines : public FaultTest, public ::testing::WithParamInterface<EmptyLinesCase> {};
+
+TEST_P(MillionEmptyLines, GiveTheirMessageAndKeepTheEarlierOutput) {
+  const EmptyLinesCase& c = GetParam();
+  WriteRepeated(dir_ / "data.csv", c.csv);
+  const ChildRun run =
+      testing::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv", c.start), folder_);
+  ASSERT_TRUE(run.completed) << run.failure;
+  ReportPeak(c.name, run);
+  EXPECT_EQ(run.kind, c.kind);
+  EXPECT_THAT(run.shown, ElementsAre(c.shown));
+  ExpectNothingLost(run);
+}
+
+const ShownMessage kNoDataLine{
+    MessageKind::kNotice,
+    kUnexpected + std::u16string(u"CSVファイルに空でない行が一つもありません。")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MillionEmptyLines,
+    ::testing::Values(
+        EmptyLinesCase{
+            "CrLf", {"", "\r\n", 1000000, ""}, u"0", GenerationOutcome::Kind::kNotice, kNoDataLine},
+        EmptyLinesCase{
+            "LoneCr", {"", "\r", 1000000, ""}, u"0", GenerationOutcome::Kind::kNotice, kNoDataLine},
+        // Every empty line uses up an event number, so the line after them is far beyond 9999.
+        EmptyLinesCase{"ThenOneLine",
+                       {"", "\r\n", 1000000, "a"},
+                       u"0",
+                       GenerationOutcome::Kind::kWarning,
+                       {MessageKind::kWarning,
+                        u"1000001行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中"
+                        u"止します。"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mogurappa
