@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/qt_services.h"
 #include "ui/form1.h"
@@ -17,8 +18,9 @@ int main(int argc, char* argv[]) {
   mogurappa::QtMessageService messages;
   mogurappa::QtFileDialogService file_dialogs;
   mogurappa::QtViewerService viewer;
-  mogurappa::ExecutableFolderService program_folder;
-  mogurappa::Form1 window({messages, file_dialogs, viewer, program_folder});
+  mogurappa::ExecutableFolderService executable_folder;
+  mogurappa::OutputFolderService output_folder(executable_folder);
+  mogurappa::Form1 window({messages, file_dialogs, viewer, output_folder});
   messages.SetParent(&window);
   file_dialogs.SetParent(&window);
   window.show();
