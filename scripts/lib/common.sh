@@ -5,6 +5,9 @@ MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
 # The window: Qt, its Japanese translations and a Japanese font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
+# Installing and packing: the validators of the menu and software-centre entries, and what
+# CPack's .deb needs to find the libraries the program links.
+MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.
