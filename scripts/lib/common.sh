@@ -10,6 +10,9 @@ MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# Installing and packing: the validators of the menu and software-centre entries, and what
+# CPack's .deb needs to find the libraries the program links.
+MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.

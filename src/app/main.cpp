@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/qt_services.h"
 #include "ui/form1.h"
@@ -11,14 +12,17 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mogurappa.png")));
+  // Lets a Wayland desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MOGURAPPA_APP_ID));
 
   mogurappa::InstallJapaneseTranslations(app);
 
   mogurappa::QtMessageService messages;
   mogurappa::QtFileDialogService file_dialogs;
   mogurappa::QtViewerService viewer;
-  mogurappa::ExecutableFolderService program_folder;
-  mogurappa::Form1 window({messages, file_dialogs, viewer, program_folder});
+  mogurappa::ExecutableFolderService executable_folder;
+  mogurappa::OutputFolderService output_folder(executable_folder);
+  mogurappa::Form1 window({messages, file_dialogs, viewer, output_folder});
   messages.SetParent(&window);
   file_dialogs.SetParent(&window);
   window.show();
