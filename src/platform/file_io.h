@@ -7,6 +7,10 @@
 
 namespace mogurappa {
 
+// A name with a NUL in it would reach the system cut short, naming another file, so no file
+// operation takes one.
+bool HasNul(const std::filesystem::path& path);
+
 // True when a regular file is at path (links followed); folders, FIFOs and devices are not.
 bool IsRegularFile(const std::filesystem::path& path);
 

@@ -19,7 +19,12 @@ std::u16string Describe(const std::u16string& what, const std::filesystem::path&
 
 }  // namespace
 
+bool HasNul(const std::filesystem::path& path) {
+  return path.native().find('\0') != std::filesystem::path::string_type::npos;
+}
+
 bool IsRegularFile(const std::filesystem::path& path) {
+  if (HasNul(path)) return false;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -29,6 +34,10 @@ InputFile::~InputFile() { Close(); }
 bool InputFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  if (HasNul(path)) {
+    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    return false;
+  }
   // O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) {
@@ -70,6 +79,10 @@ OutputFile::~OutputFile() { Close(); }
 OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  if (HasNul(path)) {
+    error_ = u"「" + DisplayPath(path) + u"」というファイルは作成できません。";
+    return CreateResult::kFailed;
+  }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ >= 0) return CreateResult::kCreated;
   const int err = errno;

@@ -16,7 +16,12 @@ std::u16string Describe(const std::u16string& what, const std::filesystem::path&
 
 }  // namespace
 
+bool HasNul(const std::filesystem::path& path) {
+  return path.native().find(L'\0') != std::filesystem::path::string_type::npos;
+}
+
 bool IsRegularFile(const std::filesystem::path& path) {
+  if (HasNul(path)) return false;
   // Devices such as NUL or CON answer GetFileAttributesW like files do, in any folder; only an
   // opened handle tells them apart. Opening for no access reads nothing and locks nothing.
   HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -34,6 +39,10 @@ InputFile::~InputFile() { Close(); }
 bool InputFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  if (HasNul(path)) {
+    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    return false;
+  }
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -69,6 +78,10 @@ OutputFile::~OutputFile() { Close(); }
 OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  if (HasNul(path)) {
+    error_ = u"「" + DisplayPath(path) + u"」というファイルは作成できません。";
+    return CreateResult::kFailed;
+  }
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h != INVALID_HANDLE_VALUE) {

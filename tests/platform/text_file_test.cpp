@@ -107,6 +107,23 @@ TEST(TextReader, OpensOnlyRegularFiles) {
   }
 }
 
+TEST(FileNames, ANameWithANulNamesNoFile) {
+  // Cut at the NUL, the name would be that of the file beside it.
+  TempDir dir;
+  WriteBytes(dir / "data.csv", "x");
+  std::filesystem::path with_nul = dir / "data.csv";
+  with_nul += std::filesystem::path::string_type(1, 0);
+  with_nul += "more";
+  EXPECT_FALSE(IsRegularFile(with_nul));
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(with_nul));
+  FileReplacement out(with_nul);
+  EXPECT_FALSE(out.Begin());
+  EXPECT_FALSE(out.Commit(true));
+  EXPECT_THAT(dir.Entries(), ElementsAre("data.csv"));
+  EXPECT_EQ(ReadBytes(dir / "data.csv"), "x");
+}
+
 TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old content that is longer than the new one");
