@@ -2,17 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <functional>
 
 #include "support/fake_services.h"
-#include "support/temp_dir.h"
+#include "support/file_size_limit.h"
 #include "support/printing.h"
+#include "support/temp_dir.h"
 
 namespace mogurappa {
 namespace {
@@ -294,23 +291,11 @@ TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   std::string csv;
   for (int i = 0; i < 2000; ++i) csv += "some field text\r\n";
   const auto csv_path = Csv(csv);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{8192, 8192};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(testing::RunWithFileSizeLimit(8192, [&] {
     const auto outcome = Run(Input(u"0", u"#1#", csv_path));
-    const bool reported = outcome.kind == GenerationOutcome::Kind::kNotice &&
-                          messages_.shown.size() == 1 &&
-                          messages_.shown[0].text.starts_with(kUnexpected) &&
-                          viewer_.opened.empty();
-    _exit(reported ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the full disk was not reported as an unexpected error";
+    return outcome.kind == GenerationOutcome::Kind::kNotice && messages_.shown.size() == 1 &&
+           messages_.shown[0].text.starts_with(kUnexpected) && viewer_.opened.empty();
+  })) << "the full disk was not reported as an unexpected error";
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
   EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
 }

@@ -3,17 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
-
-#include "support/temp_dir.h"
 #include "support/printing.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "support/file_size_limit.h"
+#endif
 
 namespace mogurappa {
 namespace {
@@ -193,23 +190,13 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
 TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old");
-  // In a child whose file size limit stands for a full disk, so the test's own files are free.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(testing::RunWithFileSizeLimit(4096, [&] {
     FileReplacement out(dir / "tmp.txt");
     bool ok = out.Begin();
     for (int i = 0; ok && i < 1000; ++i) ok = out.Write(std::string(4000, 'x'));
     ok = ok && out.Commit(false);
-    _exit(!ok && !out.error().empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported";
+    return !ok && !out.error().empty();
+  })) << "the failure was not reported";
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }

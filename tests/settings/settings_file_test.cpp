@@ -2,20 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
 
 #include "platform/unicode.h"
 #include "settings/settings_commands.h"
 #include "support/fake_settings_window.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "support/file_size_limit.h"
+#endif
 
 namespace mogurappa {
 namespace {
@@ -98,22 +96,13 @@ TEST(SaveSettings, AFailureIsReportedAndTheOldFileStays) {
 TEST(SaveSettings, ADiskThatFillsKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "old.mgp", "old settings");
-  // In a child, whose file size limit stands for the full disk.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64, 64};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(testing::RunWithFileSizeLimit(64, [&] {
     FakeSettingsWindow window;
     window.event_template = std::u16string(1000, u'x');
     window.dialogs.answers.push_back(PathText(dir / "old.mgp"));
     SaveSettings(window);
-    _exit(window.message_service.shown.size() == 1 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the full disk was not reported";
+    return window.message_service.shown.size() == 1;
+  })) << "the full disk was not reported";
   EXPECT_EQ(ReadBytes(dir / "old.mgp"), "old settings");
   EXPECT_THAT(dir.Entries(), ElementsAre("old.mgp"));
 }
