@@ -20,10 +20,10 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeSettingsWindow;
+using ::testing::IsEmpty;
+using testing::PrintTo;
 using testing::ReadBytes;
 using testing::ShownMessage;
 using testing::TempDir;
@@ -164,12 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OneAndZero", "1\r\np\r\n1\r\n0.0\r\n", u"1", u"p", true, false, u""},
         LoadCase{"LongFirstLineIsCut", "123456789\r\n\r\nTrue\r\nFalse\r\n", u"1234", u"", true,
                  false, u""},
-        LoadCase{"TemplateKeepsItsLines", "0\r\n\r\nTrue\r\nFalse\r\nA\r\n\r\nB\r\n\r\n", u"0",
-                 u"", true, false, u"A\r\n\r\nB\r\n"},
+        LoadCase{"TemplateKeepsItsLines", "0\r\n\r\nTrue\r\nFalse\r\nA\r\n\r\nB\r\n\r\n", u"0", u"",
+                 true, false, u"A\r\n\r\nB\r\n"},
         LoadCase{"LoneCrEndsLines", "7\rq\rTrue\rFalse\rX\rY\r", u"7", u"q", true, false,
                  u"X\r\nY"},
         LoadCase{"InvalidBytesBecomeReplacementCharacters", "\xff\r\n\r\nTrue\r\nFalse\r\n\x82",
-                 u"\uFFFD", u"", true, false, u"\uFFFD"}),
+                 u"\uFFFD", u"", true, false, u"\uFFFD"},
+        // A lead byte without its trail byte, and lead bytes of no character: each offending
+        // byte is one U+FFFD, and the byte after it is read as itself.
+        LoadCase{"InvalidBytesInEveryLine",
+                 "\x81\x7f"
+                 "1\r\n\xa0\\\x85\x40.csv\r\nTrue\r\nFalse\r\n\xfd\xeb\x40\r\n\x82\r\n",
+                 u"\uFFFD\x7f"
+                 u"1",
+                 u"\uFFFD\\\uFFFD@.csv", true, false, u"\uFFFD\uFFFD@\r\n\uFFFD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
@@ -194,6 +202,9 @@ TEST(LoadSettings, WhatIsNoFileChangesNothingSilently) {
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "fifo.mgp").c_str(), 0600), 0);
   paths.push_back(dir / "fifo.mgp");
+  // Reading a device like this one would never end.
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.mgp");
+  paths.push_back(dir / "zero.mgp");
 #endif
   for (const auto& name : paths) {
     FakeSettingsWindow window;
@@ -213,7 +224,9 @@ TEST(LoadSettings, ABadOptionLineIsReportedAndChangesNothing) {
   const Case cases[] = {{"1\r\np\r\nyes\r\nFalse\r\nT\r\n", u"3"},
                         {"1\r\np\r\nTrue\r\n\r\nT\r\n", u"4"},
                         {"1\r\np\r\nTrue\r\nnan\r\n", u"4"},
-                        {"1\r\np\r\n1e\r\n", u"3"}};
+                        {"1\r\np\r\n1e\r\n", u"3"},
+                        // A lead byte at the end of a truth word makes it no truth word.
+                        {"1\r\np\r\nTrue\x82\r\nFalse\r\n", u"3"}};
   TempDir dir;
   for (const Case& c : cases) {
     WriteBytes(dir / "bad.mgp", c.bytes);
