@@ -51,7 +51,7 @@ void LoadSettings(SettingsWindow& window) {
   TextReader reader;
   if (reader.Open(path)) {
     std::u16string line;
-    while (reader.ReadLine(line)) lines.push_back(line);
+    while (reader.ReadLine(line)) lines.push_back(std::move(line));
   }
   if (reader.failed()) return fail(reader.error());
   reader.Close();

@@ -12,11 +12,6 @@
 #include <cstring>
 
 namespace mogurappa::testing {
-namespace {
-
-// Not a speed check: a run that blocks for ever (a FIFO read, say) fails this way instead of
-// stopping the whole test suite.
-constexpr unsigned kHangGuardSeconds = 300;
 
 void PutNumber(std::string& out, std::uint64_t n) {
   out.append(reinterpret_cast<char*>(&n), sizeof n);
@@ -27,27 +22,26 @@ void PutBytes(std::string& out, const void* data, std::size_t size) {
   out.append(static_cast<const char*>(data), size);
 }
 
-class Reader {
- public:
-  explicit Reader(const std::string& in) : in_(in) {}
-  bool Number(std::uint64_t& n) {
-    if (in_.size() - pos_ < sizeof n) return false;
-    std::memcpy(&n, in_.data() + pos_, sizeof n);
-    pos_ += sizeof n;
-    return true;
-  }
-  bool Bytes(std::string& bytes) {
-    std::uint64_t size = 0;
-    if (!Number(size) || in_.size() - pos_ < size) return false;
-    bytes.assign(in_, pos_, size);
-    pos_ += size;
-    return true;
-  }
+bool ReportReader::Number(std::uint64_t& n) {
+  if (in_.size() - pos_ < sizeof n) return false;
+  std::memcpy(&n, in_.data() + pos_, sizeof n);
+  pos_ += sizeof n;
+  return true;
+}
 
- private:
-  const std::string& in_;
-  std::size_t pos_ = 0;
-};
+bool ReportReader::Bytes(std::string& bytes) {
+  std::uint64_t size = 0;
+  if (!Number(size) || in_.size() - pos_ < size) return false;
+  bytes.assign(in_, pos_, size);
+  pos_ += size;
+  return true;
+}
+
+namespace {
+
+// Not a speed check: a run that blocks for ever (a FIFO read, say) fails this way instead of
+// stopping the whole test suite.
+constexpr unsigned kHangGuardSeconds = 300;
 
 std::string Report(const GenerationOutcome& outcome, const FakeMessages& messages,
                    const FakeViewer& viewer) {
@@ -64,7 +58,7 @@ std::string Report(const GenerationOutcome& outcome, const FakeMessages& message
 }
 
 bool Parse(const std::string& in, ChildRun& run) {
-  Reader reader(in);
+  ReportReader reader(in);
   std::uint64_t kind = 0;
   std::uint64_t count = 0;
   if (!reader.Number(kind) || !reader.Number(count)) return false;
@@ -98,50 +92,63 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
-                              const std::function<void()>& prepare) {
-  ChildRun run;
+ChildProcess RunInChild(const std::function<std::string()>& body) {
+  ChildProcess process;
   int fds[2];
   if (::pipe(fds) != 0) {
-    run.failure = "pipe failed";
-    return run;
+    process.failure = "pipe failed";
+    return process;
   }
   const pid_t child = ::fork();
   if (child < 0) {
-    run.failure = "fork failed";
-    return run;
+    process.failure = "fork failed";
+    return process;
   }
   if (child == 0) {
     ::close(fds[0]);
     ::alarm(kHangGuardSeconds);
-    if (prepare) prepare();
-    FakeMessages messages;
-    FakeViewer viewer;
-    GenerationServices services{messages, viewer, program_folder};
-    const GenerationOutcome outcome = RunGeneration(input, services);
-    _exit(WriteAll(fds[1], Report(outcome, messages, viewer)) ? 0 : 3);
+    _exit(WriteAll(fds[1], body()) ? 0 : 3);
   }
   ::close(fds[1]);
-  std::string report;
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    report.append(buffer, static_cast<std::size_t>(n));
+    process.report.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fds[0]);
   int status = 0;
   rusage usage{};
   while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  run.peak_memory_kib = usage.ru_maxrss;
+  process.peak_memory_kib = usage.ru_maxrss;
   if (WIFSIGNALED(status)) {
-    run.failure = "the run ended by signal " + std::to_string(WTERMSIG(status)) +
-                  (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+    process.failure = "the run ended by signal " + std::to_string(WTERMSIG(status)) +
+                      (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    run.failure = "the run exited with status " + std::to_string(WEXITSTATUS(status));
-  } else if (!Parse(report, run)) {
+    process.failure = "the run exited with status " + std::to_string(WEXITSTATUS(status));
+  } else {
+    process.exited = true;
+  }
+  return process;
+}
+
+ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
+                              const std::function<void()>& prepare) {
+  const ChildProcess process = RunInChild([&] {
+    if (prepare) prepare();
+    FakeMessages messages;
+    FakeViewer viewer;
+    GenerationServices services{messages, viewer, program_folder};
+    const GenerationOutcome outcome = RunGeneration(input, services);
+    return Report(outcome, messages, viewer);
+  });
+  ChildRun run;
+  run.peak_memory_kib = process.peak_memory_kib;
+  if (!process.exited) {
+    run.failure = process.failure;
+  } else if (!Parse(process.report, run)) {
     run.failure = "the run's report is incomplete";
   } else {
     run.completed = true;

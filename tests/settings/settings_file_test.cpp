@@ -158,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LoneCrEndsLines", "7\rq\rTrue\rFalse\rX\rY\r", u"7", u"q", true, false,
                  u"X\r\nY"},
         LoadCase{"InvalidBytesBecomeReplacementCharacters", "\xff\r\n\r\nTrue\r\nFalse\r\n\x82",
-                 u"\uFFFD", u"", true, false, u"\uFFFD"}),
+                 u"\uFFFD", u"", true, false, u"\uFFFD"},
+        // A lead byte without its trail byte, and lead bytes of no character: each offending
+        // byte is one U+FFFD, and the byte after it is read as itself.
+        LoadCase{"InvalidBytesInEveryLine",
+                 "\x81\x7f"
+                 "1\r\n\xa0\\\x85\x40.csv\r\nTrue\r\nFalse\r\n\xfd\xeb\x40\r\n\x82\r\n",
+                 u"\uFFFD\x7f"
+                 u"1",
+                 u"\uFFFD\\\uFFFD@.csv", true, false, u"\uFFFD\uFFFD@\r\n\uFFFD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
@@ -183,6 +191,9 @@ TEST(LoadSettings, WhatIsNoFileChangesNothingSilently) {
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "fifo.mgp").c_str(), 0600), 0);
   paths.push_back(dir / "fifo.mgp");
+  // Reading a device like this one would never end.
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.mgp");
+  paths.push_back(dir / "zero.mgp");
 #endif
   for (const auto& name : paths) {
     FakeSettingsWindow window;
@@ -202,7 +213,9 @@ TEST(LoadSettings, ABadOptionLineIsReportedAndChangesNothing) {
   const Case cases[] = {{"1\r\np\r\nyes\r\nFalse\r\nT\r\n", u"3"},
                         {"1\r\np\r\nTrue\r\n\r\nT\r\n", u"4"},
                         {"1\r\np\r\nTrue\r\nnan\r\n", u"4"},
-                        {"1\r\np\r\n1e\r\n", u"3"}};
+                        {"1\r\np\r\n1e\r\n", u"3"},
+                        // A lead byte at the end of a truth word makes it no truth word.
+                        {"1\r\np\r\nTrue\x82\r\nFalse\r\n", u"3"}};
   TempDir dir;
   for (const Case& c : cases) {
     WriteBytes(dir / "bad.mgp", c.bytes);

@@ -1,0 +1,124 @@
+// Any state the window can hold, saved and loaded into another window, comes back: the file holds
+// exactly the five lines, characters that code page 932 cannot hold come back as "?", a lone CR
+// in the template comes back as CR LF, and the start number as the box keeps it (4 code units).
+// Saving over an earlier file replaces it and leaves no temporary file behind.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "fuzz_text.h"
+#include "platform/cp932.h"
+#include "scratch_dir.h"
+#include "settings/settings_commands.h"
+#include "settings_reference.h"
+#include "support/fake_settings_window.h"
+
+namespace {
+
+using namespace mogurappa::fuzz;
+using mogurappa::testing::FakeSettingsWindow;
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The text as the file gives it back: every character that code page 932 holds stays, any other
+// (a surrogate pair is one character) becomes "?".
+std::u16string AsWritten(std::u16string_view text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t n = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? 2 : 1;
+    const std::u16string_view character = text.substr(i, n);
+    const bool held = mogurappa::DecodeCp932(mogurappa::EncodeCp932(character)) == character;
+    out += held ? character : u"?";
+    i += n - 1;
+  }
+  return out;
+}
+
+// A lone CR ends a line when the file is read, so it comes back as CR LF.
+std::u16string LoneCrAsCrLf(std::u16string_view text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) out += u'\n';
+  }
+  return out;
+}
+
+// The start-number box and the path caption hold one line: no CR (an LF is an ordinary
+// character in a line of the file).
+std::u16string OneLine(std::u16string text) {
+  std::erase(text, u'\r');
+  return text;
+}
+
+std::u16string Text(const std::filesystem::path& path) {
+  return std::u16string(path.native().begin(), path.native().end());
+}
+
+std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider provider(data, size);
+  const auto flags = provider.ConsumeIntegral<std::uint8_t>();
+  ReferenceWindow saved;
+  saved.start_number = OneLine(ConsumeText(provider, 8));
+  saved.csv_path = OneLine(ConsumeText(provider, 64));
+  // None, the comma or the tab option: the group rule never leaves both selected.
+  saved.kanma = flags % 3 == 1;
+  saved.tab = flags % 3 == 2;
+  const bool earlier_file = (flags & 0x80) != 0;
+  saved.event_template = ConsumeText(provider, 1 << 12);
+
+  const std::filesystem::path folder = ScratchDir() / "round_trip";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path file = folder / "s.mgp";
+  if (earlier_file) WriteFileBytes(file, "earlier\r\nsettings\r\n");
+
+  FakeSettingsWindow from;
+  from.start_number = saved.start_number;
+  from.csv_path = saved.csv_path;
+  from.kanma = saved.kanma;
+  from.tab = saved.tab;
+  from.event_template = saved.event_template;
+  from.dialogs.answers.push_back(Text(file));
+  mogurappa::SaveSettings(from);
+  FUZZ_CHECK(from.message_service.shown.empty());
+  FUZZ_CHECK(Entries(folder) == std::vector<std::filesystem::path>{"s.mgp"});
+
+  std::string expected_bytes;
+  for (const std::u16string& line :
+       {saved.start_number, saved.csv_path, std::u16string(saved.kanma ? u"True" : u"False"),
+        std::u16string(saved.tab ? u"True" : u"False"), saved.event_template}) {
+    expected_bytes += mogurappa::EncodeCp932(line) + "\r\n";
+  }
+  FUZZ_CHECK(ReadFileBytes(file) == expected_bytes);
+
+  // Into a window that differs in every control.
+  FakeSettingsWindow to;
+  to.start_number = u"none";
+  to.csv_path = u"other.csv";
+  to.kanma = !saved.kanma;
+  to.tab = !saved.kanma && !saved.tab;
+  to.event_template = u"other";
+  to.dialogs.answers.push_back(Text(file));
+  mogurappa::LoadSettings(to);
+  FUZZ_CHECK(to.message_service.shown.empty());
+  FUZZ_CHECK(to.start_number == AsWritten(saved.start_number).substr(0, 4));
+  FUZZ_CHECK(to.csv_path == AsWritten(saved.csv_path));
+  FUZZ_CHECK(to.kanma == saved.kanma);
+  FUZZ_CHECK(to.tab == saved.tab);
+  FUZZ_CHECK(to.event_template == LoneCrAsCrLf(AsWritten(saved.event_template)));
+  FUZZ_CHECK(ReadFileBytes(file) == expected_bytes);
+  return 0;
+}

@@ -1,0 +1,247 @@
+// Settings files that cannot be written or read: a folder the user may not write into, a file
+// that may not be replaced, a file the user may not read, and files of one line of 100 MiB. Each
+// command runs in a child process; an earlier settings file is byte for byte as it was, no
+// temporary file is left, and a failed load leaves every control as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "fault_fixture.h"
+#include "repeated_file.h"
+#include "settings/settings_commands.h"
+#include "support/fake_settings_window.h"
+#include "support/printing.h"
+
+namespace mogurappa {
+namespace {
+
+using testing::PrintTo;
+
+using ::testing::ElementsAre;
+using testing::EntriesOf;
+using testing::FakeSettingsWindow;
+using ::testing::IsEmpty;
+using testing::PathText;
+using testing::Repeated;
+using testing::ShownMessage;
+using testing::WriteRepeated;
+
+// The controls as the settings commands see them.
+struct Controls {
+  std::u16string start_number;
+  std::u16string csv_path;
+  bool kanma = false;
+  bool tab = false;
+  std::u16string event_template;
+  bool operator==(const Controls&) const = default;
+};
+
+void PrintTo(const Controls& c, std::ostream* os) {
+  *os << "{\"" << Utf16ToUtf8(c.start_number) << "\", \"" << Utf16ToUtf8(c.csv_path) << "\", "
+      << (c.kanma ? "kanma" : "-") << ", " << (c.tab ? "tab" : "-") << ", "
+      << c.event_template.size() << " code units of template}";
+}
+
+const Controls kBefore{u"12", u"C:\\データ\\a.csv", false, true, u"名前=#1#\r\n"};
+
+enum class Command { kSave, kLoad };
+
+struct SettingsRun {
+  bool completed = false;
+  std::string failure;
+  std::vector<ShownMessage> shown;
+  Controls after;
+  long peak_memory_kib = 0;
+};
+
+void PutText(std::string& out, const std::u16string& text) {
+  testing::PutBytes(out, text.data(), text.size() * sizeof(char16_t));
+}
+
+bool GetText(testing::ReportReader& reader, std::u16string& text) {
+  std::string bytes;
+  if (!reader.Bytes(bytes)) return false;
+  text.assign(bytes.size() / sizeof(char16_t), u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+  return true;
+}
+
+// The command on a window that shows kBefore, with the dialog answering `chosen`; prepare runs
+// in the child first (give up root, say).
+SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
+                       const std::function<void()>& prepare = {}) {
+  const testing::ChildProcess process = testing::RunInChild([&] {
+    if (prepare) prepare();
+    FakeSettingsWindow window;
+    window.start_number = kBefore.start_number;
+    window.csv_path = kBefore.csv_path;
+    window.kanma = kBefore.kanma;
+    window.tab = kBefore.tab;
+    window.event_template = kBefore.event_template;
+    window.dialogs.answers.push_back(PathText(chosen));
+    command == Command::kSave ? SaveSettings(window) : LoadSettings(window);
+    std::string report;
+    testing::PutNumber(report, window.message_service.shown.size());
+    for (const ShownMessage& m : window.message_service.shown) {
+      testing::PutNumber(report, static_cast<std::uint64_t>(m.kind));
+      PutText(report, m.text);
+    }
+    PutText(report, window.start_number);
+    PutText(report, window.csv_path);
+    testing::PutNumber(report, window.kanma);
+    testing::PutNumber(report, window.tab);
+    PutText(report, window.event_template);
+    return report;
+  });
+  SettingsRun run;
+  run.peak_memory_kib = process.peak_memory_kib;
+  run.failure = process.failure;
+  if (!process.exited) return run;
+  testing::ReportReader reader(process.report);
+  std::uint64_t count = 0, kanma = 0, tab = 0;
+  if (!reader.Number(count)) return run;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t kind = 0;
+    std::u16string text;
+    if (!reader.Number(kind) || !GetText(reader, text)) return run;
+    run.shown.push_back({static_cast<MessageKind>(kind), std::move(text)});
+  }
+  if (!GetText(reader, run.after.start_number) || !GetText(reader, run.after.csv_path) ||
+      !reader.Number(kanma) || !reader.Number(tab) || !GetText(reader, run.after.event_template)) {
+    run.failure = "the run's report is incomplete";
+    return run;
+  }
+  run.after.kanma = kanma != 0;
+  run.after.tab = tab != 0;
+  run.completed = true;
+  return run;
+}
+
+std::u16string SystemText(int err) { return Utf8ToUtf16(std::strerror(err)); }
+
+void BecomeNobody() { testing::BecomeNobody(); }
+
+// A folder holding an earlier settings file.
+class SettingsFault : public ::testing::Test {
+ protected:
+  SettingsFault() : folder_(dir_ / "settings") {
+    std::filesystem::create_directory(folder_);
+    testing::WriteBytes(Earlier(), kEarlierBytes);
+  }
+
+  std::filesystem::path Earlier() const { return folder_ / "old.mgp"; }
+
+  void ExpectEarlierFileKept() {
+    EXPECT_EQ(testing::ReadBytes(Earlier()), kEarlierBytes);
+    EXPECT_THAT(EntriesOf(folder_), ElementsAre("old.mgp"));
+  }
+
+  static constexpr char kEarlierBytes[] = "9000\r\n\r\nTrue\r\nFalse\r\n\x96\xbc=#1#\r\n";
+  testing::TempDir dir_;
+  std::filesystem::path folder_;
+};
+
+// Permissions only bind a process that is not root, so each run gives up root first.
+TEST_F(SettingsFault, SavingIntoAReadOnlyFolderIsReportedAndWritesNothing) {
+  std::filesystem::permissions(folder_, std::filesystem::perms(0555));
+  for (const char* name : {"old.mgp", "new.mgp"}) {
+    const SettingsRun run = RunInChild(Command::kSave, folder_ / name, BecomeNobody);
+    ASSERT_TRUE(run.completed) << run.failure;
+    ASSERT_EQ(run.shown.size(), 1u) << name;
+    EXPECT_EQ(run.shown[0].kind, MessageKind::kWarning);
+    // The temporary file's name is random; the rest of the text is not.
+    const std::u16string& text = run.shown[0].text;
+    EXPECT_TRUE(text.starts_with(u"設定ファイルを保存できませんでした。\r\n「" +
+                                 PathText(folder_ / ".") + Utf8ToUtf16(name) + u"."))
+        << Utf16ToUtf8(text);
+    EXPECT_TRUE(text.ends_with(u".part」を作成できませんでした（" + SystemText(EACCES) + u"）"))
+        << Utf16ToUtf8(text);
+    EXPECT_EQ(run.after, kBefore);
+    ExpectEarlierFileKept();
+  }
+}
+
+// In a sticky folder anyone may create files, but only a file's owner may replace it: the
+// failure comes at the very end, after the whole temporary file was written.
+TEST_F(SettingsFault, AFileThatMayNotBeReplacedIsReportedAndLeavesNoTemporaryFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  std::filesystem::permissions(folder_, std::filesystem::perms(01777));
+  const SettingsRun run = RunInChild(Command::kSave, Earlier(), BecomeNobody);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
+                             MessageKind::kWarning,
+                             u"設定ファイルを保存できませんでした。\r\n「" + PathText(Earlier()) +
+                                 u"」を置き換えられませんでした（" + SystemText(EPERM) + u"）"}));
+  ExpectEarlierFileKept();
+}
+
+TEST_F(SettingsFault, AFileThatMayNotBeReadIsReportedAndChangesNoControl) {
+  std::filesystem::permissions(Earlier(), std::filesystem::perms::none);
+  const SettingsRun run = RunInChild(Command::kLoad, Earlier(), BecomeNobody);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
+                             MessageKind::kWarning,
+                             u"設定ファイルを読み込めませんでした。\r\n「" + PathText(Earlier()) +
+                                 u"」を開けませんでした（" + SystemText(EACCES) + u"）"}));
+  EXPECT_EQ(run.after, kBefore);
+  std::filesystem::permissions(Earlier(), std::filesystem::perms::owner_read);
+  ExpectEarlierFileKept();
+}
+
+// 100 MiB of "abc" and a Japanese character, so that characters of two bytes lie across every
+// block the reader takes in.
+const std::string kPattern = "abc\x82\xa0";
+constexpr std::size_t kLineRepeats = (100u << 20) / 5;
+
+struct HugeLineCase {
+  const char* name;
+  Repeated file;
+  Controls after;
+  std::vector<ShownMessage> shown;
+};
+
+class HugeSettingsLine : public SettingsFault,
+                         public ::testing::WithParamInterface<HugeLineCase> {};
+
+TEST_P(HugeSettingsLine, LoadsAsItsLinesSay) {
+  const HugeLineCase& c = GetParam();
+  const std::filesystem::path file = folder_ / "huge.mgp";
+  WriteRepeated(file, c.file);
+  const SettingsRun run = RunInChild(Command::kLoad, file);
+  ASSERT_TRUE(run.completed) << run.failure;
+  std::cout << "[ measured ] peak memory of the load (" << c.name
+            << "): " << run.peak_memory_kib / 1024 << " MiB\n";
+  RecordProperty("peak_memory_kib", std::to_string(run.peak_memory_kib));
+  EXPECT_EQ(run.shown, c.shown);
+  EXPECT_EQ(run.after, c.after);
+  EXPECT_EQ(testing::ReadBytes(Earlier()), kEarlierBytes);
+  EXPECT_THAT(EntriesOf(folder_), ::testing::UnorderedElementsAre("old.mgp", "huge.mgp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HugeSettingsLine,
+    ::testing::Values(
+        // A valid file of one line: the start-number box keeps its first 4 characters, and
+        // the template, which the file does not have, becomes empty.
+        HugeLineCase{"TheOnlyLineIsTheStartNumber",
+                     {"", kPattern, kLineRepeats, ""},
+                     {u"abcあ", kBefore.csv_path, kBefore.kanma, kBefore.tab, u""},
+                     {}},
+        HugeLineCase{"AThirdLineOfNoTruthValueChangesNothing",
+                     {"1\r\np\r\n", kPattern, kLineRepeats, "\r\nFalse\r\nT\r\n"},
+                     kBefore,
+                     {{MessageKind::kWarning,
+                       u"設定ファイルを読み込めませんでした。\r\n"
+                       u"3行目がTrue、Falseまたは数値ではありません。"}}},
+        // A number of 100 MiB digits, all but the last zero: not zero, so true.
+        HugeLineCase{"AThirdLineThatIsOneLongNumber",
+                     {"1\r\np\r\n", "0", 100u << 20, "1\r\nFalse\r\n"},
+                     {u"1", u"p", true, false, u""},
+                     {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mogurappa
