@@ -52,6 +52,8 @@ class OutputFile {
   // Creates a file that must not exist yet.
   CreateResult CreateNew(const std::filesystem::path& path);
   bool Write(const char* data, std::size_t size);
+  // Gives the new file the permissions of the one it is to replace, where there is one.
+  void TakePermissionsOf(const std::filesystem::path& existing);
   // Makes the data durable before the file takes the place of another.
   bool Sync();
   bool Close();
@@ -66,6 +68,12 @@ class OutputFile {
   int fd_ = -1;
 #endif
 };
+
+// The file that replacing `target` is to replace: a link is followed to the file it names, so
+// that the link stays; false, with error set, when an existing file may not be written, since
+// a rename would replace even a file its owner protected.
+bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesystem::path& file,
+                              std::u16string& error);
 
 // Puts from in the place of to in one step; to keeps its old content if this fails.
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,

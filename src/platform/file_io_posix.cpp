@@ -104,6 +104,11 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   return true;
 }
 
+void OutputFile::TakePermissionsOf(const std::filesystem::path& existing) {
+  struct stat st;
+  if (::stat(existing.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+}
+
 bool OutputFile::Sync() {
   if (::fsync(fd_) == 0) return true;
   error_ = Describe(u"に書き込めませんでした", path_, errno);
@@ -117,6 +122,22 @@ bool OutputFile::Close() {
   if (rc == 0 || errno == EINTR) return true;
   error_ = Describe(u"に書き込めませんでした", path_, errno);
   return false;
+}
+
+bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesystem::path& file,
+                              std::u16string& error) {
+  file = target;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    // A dangling link is replaced itself: there is no file behind it to keep.
+    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    if (!ec) file = resolved;
+  }
+  if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) {
+    error = Describe(u"に書き込めませんでした", file, errno);
+    return false;
+  }
+  return true;
 }
 
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,

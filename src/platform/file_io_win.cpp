@@ -108,6 +108,10 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   return true;
 }
 
+void OutputFile::TakePermissionsOf(const std::filesystem::path&) {
+  // A new file inherits the folder's access rights, as a file written in place would.
+}
+
 bool OutputFile::Sync() {
   if (FlushFileBuffers(static_cast<HANDLE>(handle_))) return true;
   error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
@@ -121,6 +125,18 @@ bool OutputFile::Close() {
   if (ok) return true;
   error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
   return false;
+}
+
+bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesystem::path& file,
+                              std::u16string& error) {
+  file = target;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      (attributes & FILE_ATTRIBUTE_READONLY)) {
+    error = Describe(u"に書き込めませんでした", target, ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
 }
 
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -73,6 +73,10 @@ bool FileReplacement::Fail(const std::u16string& error) {
 }
 
 bool FileReplacement::Begin() {
+  std::u16string error;
+  std::filesystem::path file;
+  if (!ResolveReplacementTarget(target_, file, error)) return Fail(error);
+  target_ = file;
   std::random_device random;
   std::uniform_int_distribution<unsigned> digit(0, 15);
   const std::filesystem::path folder = target_.parent_path();
@@ -86,6 +90,7 @@ bool FileReplacement::Begin() {
     temporary_ = folder / name;
     switch (file_.CreateNew(temporary_)) {
       case OutputFile::CreateResult::kCreated:
+        file_.TakePermissionsOf(target_);
         open_ = true;
         buffer_.reserve(kBufferSize);
         return true;

@@ -178,6 +178,20 @@ TEST_F(SettingsFault, AFileThatMayNotBeReplacedIsReportedAndLeavesNoTemporaryFil
   ExpectEarlierFileKept();
 }
 
+// The folder lets the user create and rename files, but the file itself is write-protected:
+// a rename would replace it all the same, so the protection is asked for first.
+TEST_F(SettingsFault, AWriteProtectedFileIsNotReplaced) {
+  std::filesystem::permissions(folder_, std::filesystem::perms(0777));
+  std::filesystem::permissions(Earlier(), std::filesystem::perms(0444));
+  const SettingsRun run = RunInChild(Command::kSave, Earlier(), BecomeNobody);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
+                             MessageKind::kWarning,
+                             u"設定ファイルを保存できませんでした。\r\n「" + PathText(Earlier()) +
+                                 u"」に書き込めませんでした（" + SystemText(EACCES) + u"）"}));
+  ExpectEarlierFileKept();
+}
+
 TEST_F(SettingsFault, AFileThatMayNotBeReadIsReportedAndChangesNoControl) {
   std::filesystem::permissions(Earlier(), std::filesystem::perms::none);
   const SettingsRun run = RunInChild(Command::kLoad, Earlier(), BecomeNobody);

@@ -187,6 +187,21 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
 }
 
 #ifndef _WIN32
+TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
+  TempDir dir;
+  WriteBytes(dir / "real.mgp", "old");
+  std::filesystem::permissions(dir / "real.mgp", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real.mgp", dir / "link.mgp");
+  FileReplacement out(dir / "link.mgp");
+  ASSERT_TRUE(out.Begin());
+  out.Write("new");
+  ASSERT_TRUE(out.Commit(true));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mgp"));
+  EXPECT_EQ(ReadBytes(dir / "real.mgp"), "new");
+  EXPECT_EQ(std::filesystem::status(dir / "real.mgp").permissions(), std::filesystem::perms(0640));
+  EXPECT_THAT(dir.Entries(), ElementsAre("link.mgp", "real.mgp"));
+}
+
 TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old");
