@@ -28,6 +28,8 @@ class UnwritableOutput : public FaultTest {};
 
 // The permissions only bind a process that is not root, so the run gives up root first.
 TEST_F(UnwritableOutput, AReadOnlyFolderIsAnUnexpectedErrorNamingTheFile) {
+  // tmp.txt itself may be written: it is the folder that refuses the new file.
+  std::filesystem::permissions(Output(), std::filesystem::perms(0666));
   std::filesystem::permissions(program_, std::filesystem::perms(0555));
   const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
                                                      [] { testing::BecomeNobody(); });
@@ -48,6 +50,7 @@ TEST_F(UnwritableOutput, AReadOnlyFolderIsAnUnexpectedErrorNamingTheFile) {
 // failure comes at the very end, after the whole temporary file was written.
 TEST_F(UnwritableOutput, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeavesNoTemporaryFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give tmp.txt to another user";
+  std::filesystem::permissions(Output(), std::filesystem::perms(0666));
   std::filesystem::permissions(program_, std::filesystem::perms(01777));
   const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
                                                      [] { testing::BecomeNobody(); });
@@ -57,6 +60,21 @@ TEST_F(UnwritableOutput, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeaves
                                                   kUnexpected + (u"「" + PathText(Output()) +
                                                                  u"」を置き換えられませんでした（" +
                                                                  SystemText(EPERM) + u"）")}));
+  ExpectNothingLost(run);
+}
+
+// A write-protected tmp.txt in a folder the user may write: a rename would replace it all the
+// same, so the protection is asked for before anything is written.
+TEST_F(UnwritableOutput, AWriteProtectedTmpTxtIsAnUnexpectedError) {
+  std::filesystem::permissions(program_, std::filesystem::perms(0777));
+  std::filesystem::permissions(Output(), std::filesystem::perms(0444));
+  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
+                                                     [] { testing::BecomeNobody(); });
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
+                                                  kUnexpected + (u"「" + PathText(Output()) +
+                                                                 u"」に書き込めませんでした（" +
+                                                                 SystemText(EACCES) + u"）")}));
   ExpectNothingLost(run);
 }
 

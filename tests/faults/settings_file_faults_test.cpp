@@ -146,6 +146,8 @@ class SettingsFault : public ::testing::Test {
 
 // Permissions only bind a process that is not root, so each run gives up root first.
 TEST_F(SettingsFault, SavingIntoAReadOnlyFolderIsReportedAndWritesNothing) {
+  // The earlier file itself may be written: it is the folder that refuses the new file.
+  std::filesystem::permissions(Earlier(), std::filesystem::perms(0666));
   std::filesystem::permissions(folder_, std::filesystem::perms(0555));
   for (const char* name : {"old.mgp", "new.mgp"}) {
     const SettingsRun run = RunInChild(Command::kSave, folder_ / name, BecomeNobody);
@@ -168,6 +170,7 @@ TEST_F(SettingsFault, SavingIntoAReadOnlyFolderIsReportedAndWritesNothing) {
 // failure comes at the very end, after the whole temporary file was written.
 TEST_F(SettingsFault, AFileThatMayNotBeReplacedIsReportedAndLeavesNoTemporaryFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  std::filesystem::permissions(Earlier(), std::filesystem::perms(0666));
   std::filesystem::permissions(folder_, std::filesystem::perms(01777));
   const SettingsRun run = RunInChild(Command::kSave, Earlier(), BecomeNobody);
   ASSERT_TRUE(run.completed) << run.failure;
