@@ -11,11 +11,8 @@ namespace {
 struct Item {
   int field;  // -1: literal text
   std::u16string text;
+  bool exposed = false;
 };
-
-// A character that no placeholder contains. No pass ever removes it, so once it stands next to a
-// slot it stays there, and no placeholder can reach across that side of the slot.
-bool IsBarrier(char16_t c) { return c != u'#' && (c < u'0' || c > u'9'); }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -26,15 +23,64 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
     : uses_(static_cast<std::size_t>(count)),
       may_join_(static_cast<std::size_t>(count)),
       count_(count) {
+  for (std::size_t i = 0; i < event_template.size();) {
+    const bool barrier = IsBarrier(event_template[i]);
+    std::size_t end = i + 1;
+    while (end < event_template.size() && IsBarrier(event_template[end]) == barrier) ++end;
+    const std::u16string_view text = event_template.substr(i, end - i);
+    if (barrier) {
+      AddLiteral(text, -1);
+    } else {
+      CompileRun(text);
+    }
+    i = end;
+  }
+
+  // The literal bytes of neighbouring pieces are simply put together for the assembled lines:
+  // a run holds only ASCII, so no character is split between two of them.
+  bool high_before = false;
+  for (const Piece& piece : run_pieces_) {
+    if (piece.field >= 0) {
+      ++uses_[static_cast<std::size_t>(piece.field)];
+      if (piece.exposed) may_join_[static_cast<std::size_t>(piece.field)] = true;
+      pieces_.push_back(piece);
+      pieces_.back().run = -1;
+      continue;
+    }
+    if (piece.starts_with_low_surrogate && high_before) has_split_surrogates_ = true;
+    high_before = high_before || piece.ends_with_high_surrogate;
+    if (!pieces_.empty() && pieces_.back().field < 0) {
+      pieces_.back().size += piece.size;
+      pieces_.back().ends_with_high_surrogate = piece.ends_with_high_surrogate;
+    } else {
+      pieces_.push_back(piece);
+      pieces_.back().run = -1;
+    }
+  }
+  literal_size_ = literal_bytes_.size();
+  literal_bytes_.append(kCopySlack, '\0');
+}
+
+void CompiledTemplate::AddLiteral(std::u16string_view text, int run) {
+  const std::size_t offset = literal_bytes_.size();
+  AppendEncodedCp932(text, literal_bytes_);
+  run_pieces_.push_back({-1, run, static_cast<std::uint32_t>(offset),
+                         static_cast<std::uint32_t>(literal_bytes_.size() - offset),
+                         IsLowSurrogate(text.front()), IsHighSurrogate(text.back()), false});
+}
+
+void CompiledTemplate::CompileRun(std::u16string_view run_text) {
   // Invariant: no empty literal and no two literals side by side, so the neighbour of a literal
-  // is always a slot or an end of the template. The text before the template ends in LF and the
-  // passes end with the template: both ends are barriers.
-  std::vector<Item> items;
-  if (!event_template.empty()) items.push_back({-1, std::u16string(event_template)});
-  for (int k = 1; k <= count; ++k) {
+  // is always a slot or an end of the run, and both ends of a run are barriers.
+  std::vector<Item> items{{-1, std::u16string(run_text)}};
+  std::vector<Item> next;
+  for (int k = 1; k <= count_ && run_text.find(u'#') != std::u16string_view::npos; ++k) {
     const std::u16string placeholder = Placeholder(k);
-    std::vector<Item> next;
-    next.reserve(items.size());
+    bool found = false;
+    for (const Item& item : items)
+      found = found || (item.field < 0 && item.text.find(placeholder) != std::u16string::npos);
+    if (!found) continue;
+    next.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
       Item& item = items[i];
       std::size_t hit = item.field < 0 ? item.text.find(placeholder) : std::u16string::npos;
@@ -45,41 +91,30 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
       const std::u16string& text = item.text;
       std::size_t start = 0;
       for (; hit != std::u16string::npos; hit = text.find(placeholder, start)) {
-        bool left_barrier;
-        if (hit > start) {
-          left_barrier = IsBarrier(text[hit - 1]);
-        } else {
-          left_barrier = hit == 0 && i == 0;  // otherwise a slot is on the left
-        }
+        // Between hits of one pass there is either literal text or the slot just made.
+        const bool left_barrier = hit > start ? IsBarrier(text[hit - 1]) : hit == 0 && i == 0;
         const std::size_t after = hit + placeholder.size();
         const bool right_barrier =
             after < text.size() ? IsBarrier(text[after]) : i + 1 == items.size();
         if (hit > start) next.push_back({-1, text.substr(start, hit - start)});
-        next.push_back({k - 1, {}});
-        if (!left_barrier && !right_barrier) may_join_[static_cast<std::size_t>(k - 1)] = true;
+        next.push_back({k - 1, {}, !left_barrier && !right_barrier});
         start = after;
       }
       if (start < text.size()) next.push_back({-1, text.substr(start)});
     }
-    items = std::move(next);
+    std::swap(items, next);
   }
 
-  bool high_before = false;
+  const int run = static_cast<int>(runs_.size());
+  runs_.push_back({std::u16string(run_text), static_cast<std::uint32_t>(run_pieces_.size()), 0});
   for (const Item& item : items) {
-    if (item.field >= 0) {
-      ++uses_[static_cast<std::size_t>(item.field)];
-      pieces_.push_back({item.field, 0, 0, false, false});
-      continue;
+    if (item.field < 0) {
+      AddLiteral(item.text, run);
+    } else {
+      run_pieces_.push_back({item.field, run, 0, 0, false, false, item.exposed});
     }
-    const std::size_t offset = literal_bytes_.size();
-    AppendEncodedCp932(item.text, literal_bytes_);
-    const Piece piece{-1, static_cast<std::uint32_t>(offset),
-                      static_cast<std::uint32_t>(literal_bytes_.size() - offset),
-                      IsLowSurrogate(item.text.front()), IsHighSurrogate(item.text.back())};
-    if (piece.starts_with_low_surrogate && high_before) has_split_surrogates_ = true;
-    high_before = high_before || piece.ends_with_high_surrogate;
-    pieces_.push_back(piece);
   }
+  runs_.back().pieces = static_cast<std::uint32_t>(run_pieces_.size()) - runs_.back().first_piece;
 }
 
 }  // namespace mogurappa

@@ -17,14 +17,15 @@ class Cp932Passthrough {
   bool single(unsigned char byte) const { return single_[byte]; }
   // A two-byte character that survives the round trip.
   bool pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
+    const std::size_t index = static_cast<std::size_t>(lead) << 8 | trail;
+    return (pairs_[index >> 6] >> (index & 63)) & 1;
   }
 
  private:
   Cp932Passthrough();
 
   std::bitset<256> single_;
-  std::bitset<256 * 256> pairs_;
+  std::array<std::uint64_t, 256 * 256 / 64> pairs_{};  // one bit per pair, small enough for L1
 };
 
 }  // namespace mogurappa

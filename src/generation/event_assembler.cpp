@@ -15,17 +15,41 @@ enum : std::uint8_t {
   kHasHash = 1,          // a "#" is in the field: it may take part in a later match
   kNotDigits = 2,        // some character is not an ASCII digit (an empty field has none)
   kNeedsConversion = 4,  // some bytes do not come back unchanged from decoding and encoding
+  kLeadByte = 8,         // byte class only: look at the next byte too
+  kDelimiter = 16,       // byte class only
 };
 
+constexpr char kHeading[] = "CE_0000 { \r\n";
+constexpr std::size_t kHeadingSize = sizeof kHeading - 1;
 constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then WriteTextLine's CR LF
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
-constexpr std::size_t kHeadingSize = 12;  // "CE_0000 { " CR LF
+constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
 bool HasSurrogate(std::u16string_view text) {
   for (char16_t c : text) {
     if (c >= 0xD800 && c <= 0xDFFF) return true;
   }
   return false;
+}
+
+// Most pieces are a few bytes long: one fixed-size copy beats a call that looks at the size.
+// Source and destination have kSlack bytes of room after them.
+char* Put(char* to, const char* from, std::size_t size) {
+  if (size <= kSlack) {
+    std::memcpy(to, from, kSlack);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
+}
+
+char* PutHeading(char* p, int event_number) {
+  std::memcpy(p, kHeading, kHeadingSize);
+  p[3] = static_cast<char>('0' + event_number / 1000);
+  p[4] = static_cast<char>('0' + event_number / 100 % 10);
+  p[5] = static_cast<char>('0' + event_number / 10 % 10);
+  p[6] = static_cast<char>('0' + event_number % 10);
+  return p + kHeadingSize;
 }
 
 }  // namespace
@@ -37,57 +61,66 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       compiled_(event_template, count),
       field_data_(static_cast<std::size_t>(count)),
       field_offset_(static_cast<std::size_t>(count)),
-      field_size_(static_cast<std::size_t>(count)) {
+      field_size_(static_cast<std::size_t>(count)),
+      decoded_fields_(static_cast<std::size_t>(count)),
+      decoded_(static_cast<std::size_t>(count)),
+      run_dirty_(compiled_.runs().size()) {
+  for (int k = 1; k <= count; ++k) placeholders_.push_back(Placeholder(k));
+  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
+  for (int b = 0; b < 256; ++b) {
+    std::uint8_t c = 0;
+    if (b == '#') c |= kHasHash;
+    if (b < '0' || b > '9') c |= kNotDigits;
+    if (b >= 0x80 && !passthrough.single(static_cast<unsigned char>(b))) {
+      c |= kLeadByte;
+    } else if (!passthrough.single(static_cast<unsigned char>(b))) {
+      c |= kNeedsConversion;
+    }
+    byte_class_[b] = c;
+  }
   // Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
   // same ASCII character, so cutting the bytes cuts the decoded line at the same places.
   if (delimiter.empty()) {
     cut_bytes_ = true;
   } else if (delimiter.size() == 1 && delimiter[0] < 0x40 && delimiter[0] != u'\r' &&
-             Cp932Passthrough::Get().single(static_cast<unsigned char>(delimiter[0]))) {
+             passthrough.single(static_cast<unsigned char>(delimiter[0]))) {
     cut_bytes_ = true;
-    delimiter_byte_ = delimiter[0];
+    byte_class_[delimiter[0]] = kDelimiter;
   }
 }
 
 std::size_t EventAssembler::Split(std::string_view line) {
-  line_ = line;
   fields_.clear();
   if (!cut_bytes_) {
-    decoded_.clear();
-    AppendDecodedCp932(line, decoded_);
-    SplitFields(decoded_, delimiter_, decoded_fields_);
+    scratch_.clear();
+    AppendDecodedCp932(line, scratch_);
+    SplitFields(scratch_, delimiter_, decoded_fields_);
     return decoded_fields_.size();
   }
+  line_size_ = line.size();
+  line_.resize(line.size() + kSlack);
+  std::memcpy(line_.data(), line.data(), line.size());
+
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
   std::uint8_t flags = 0;
   std::size_t begin = 0;
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char b = bytes[i];
-    if (b < 0x80) {
-      if (b == delimiter_byte_) {
-        fields_.push_back(
-            {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
-        flags = 0;
-        begin = ++i;
-        continue;
-      }
-      if (b == '#') flags |= kHasHash;
-      if (b < '0' || b > '9') flags |= kNotDigits;
-      if (!passthrough.single(b)) flags |= kNeedsConversion;
+  for (std::size_t i = 0; i < size;) {
+    const std::uint8_t c = byte_class_[bytes[i]];
+    if (!(c & (kLeadByte | kDelimiter))) {
+      flags |= c;
       ++i;
-      continue;
-    }
-    flags |= kNotDigits;
-    if (passthrough.single(b)) {
-      ++i;
-    } else if (i + 1 < size && passthrough.pair(b, bytes[i + 1])) {
+    } else if (c & kDelimiter) {
+      fields_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
+      flags = 0;
+      begin = ++i;
+    } else if (i + 1 < size && passthrough.pair(bytes[i], bytes[i + 1])) {
       // A second byte is never below 0x40, so it is never the delimiter.
+      flags |= kNotDigits;
       i += 2;
     } else {
-      flags |= kNeedsConversion;
+      flags |= kNotDigits | kNeedsConversion;
       ++i;
     }
   }
@@ -95,33 +128,41 @@ std::size_t EventAssembler::Split(std::string_view line) {
   return fields_.size();
 }
 
+bool EventAssembler::SlotHolds(const CompiledTemplate::Piece& slot) const {
+  const std::uint8_t flags = fields_[static_cast<std::size_t>(slot.field)].flags;
+  if (flags & kHasHash) return false;
+  return !slot.exposed || (flags & kNotDigits);
+}
+
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::string& out) {
   if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(count()) || event_number < 0 ||
       event_number > 9999) {
     return AppendByLiteralPasses(event_number, out);
   }
-  converted_.clear();
+  bool all_hold = true;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const Field& field = fields_[k];
-    if (field.flags & kHasHash) return AppendByLiteralPasses(event_number, out);
-    if (!(field.flags & kNotDigits) && compiled_.may_join_neighbours(static_cast<int>(k))) {
-      return AppendByLiteralPasses(event_number, out);
+    const int field = static_cast<int>(k);
+    if (compiled_.uses(field) == 0) continue;
+    const std::uint8_t flags = fields_[k].flags;
+    if ((flags & kHasHash) || (!(flags & kNotDigits) && compiled_.may_join_neighbours(field))) {
+      all_hold = false;
     }
   }
+  converted_.clear();
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const Field& field = fields_[k];
     if (!(field.flags & kNeedsConversion)) continue;
     // Decoded on its own, the field is what decoding the line and cutting it gives, since the
     // cut falls between characters. The text has no surrogates, so it joins no neighbour.
-    decoded_.clear();
-    AppendDecodedCp932(line_.substr(field.begin, field.end - field.begin), decoded_);
-    if (HasSurrogate(decoded_)) return AppendByLiteralPasses(event_number, out);
+    const std::u16string& decoded = DecodedField(k);
+    if (HasSurrogate(decoded)) return AppendByLiteralPasses(event_number, out);
     const std::size_t offset = converted_.size();
-    AppendEncodedCp932(decoded_, converted_);
+    AppendEncodedCp932(decoded, converted_);
     // Only the offset for now: converted_ may still move.
     field_offset_[k] = static_cast<std::uint32_t>(offset);
     field_size_[k] = static_cast<std::uint32_t>(converted_.size() - offset);
   }
+  converted_.append(kSlack, '\0');
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const Field& field = fields_[k];
     if (field.flags & kNeedsConversion) {
@@ -131,35 +172,43 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
       field_size_[k] = field.end - field.begin;
     }
   }
-  AppendAssembled(event_number, out);
-  return Path::kAssembled;
+  if (all_hold) {
+    AppendAssembled(event_number, out);
+  } else {
+    AppendWithRunPasses(event_number, out);
+  }
+  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = false;
+  return all_hold ? Path::kAssembled : Path::kRunPasses;
+}
+
+const std::u16string& EventAssembler::DecodedField(std::size_t k) {
+  if (!decoded_[k]) {
+    decoded_fields_[k].clear();
+    AppendDecodedCp932(
+        std::string_view(line_.data() + fields_[k].begin, fields_[k].end - fields_[k].begin),
+        decoded_fields_[k]);
+    decoded_[k] = true;
+  }
+  return decoded_fields_[k];
 }
 
 void EventAssembler::AppendAssembled(int event_number, std::string& out) {
-  std::size_t total = kHeadingSize + compiled_.literal_bytes().size() + kTrailerSize;
+  std::size_t total = kHeadingSize + compiled_.literal_size() + kTrailerSize;
   for (std::size_t k = 0; k < field_size_.size(); ++k) {
     total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_size_[k];
   }
   const std::size_t start = out.size();
-  out.resize(start + total);
-  char* p = out.data() + start;
-  std::memcpy(p, "CE_0000 { \r\n", kHeadingSize);
-  p[3] = static_cast<char>('0' + event_number / 1000);
-  p[4] = static_cast<char>('0' + event_number / 100 % 10);
-  p[5] = static_cast<char>('0' + event_number / 10 % 10);
-  p[6] = static_cast<char>('0' + event_number % 10);
-  p += kHeadingSize;
+  out.resize(start + total + kSlack);
+  char* p = PutHeading(out.data() + start, event_number);
 
-  const char* literals = compiled_.literal_bytes().data();
+  const char* literals = compiled_.literal_bytes();
   if (!compiled_.has_split_surrogates()) {
     for (const CompiledTemplate::Piece& piece : compiled_.pieces()) {
       if (piece.field < 0) {
-        std::memcpy(p, literals + piece.offset, piece.size);
-        p += piece.size;
+        p = Put(p, literals + piece.offset, piece.size);
       } else {
         const std::size_t k = static_cast<std::size_t>(piece.field);
-        std::memcpy(p, field_data_[k], field_size_[k]);
-        p += field_size_[k];
+        p = Put(p, field_data_[k], field_size_[k]);
       }
     }
   } else {
@@ -169,17 +218,13 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
     bool high_before = false;
     for (const CompiledTemplate::Piece& piece : compiled_.pieces()) {
       if (piece.field < 0) {
-        const char* data = literals + piece.offset;
-        std::size_t size = piece.size;
-        if (high_before && piece.starts_with_low_surrogate) ++data, --size;
-        std::memcpy(p, data, size);
-        p += size;
+        const bool joins = high_before && piece.starts_with_low_surrogate;
+        p = Put(p, literals + piece.offset + joins, piece.size - joins);
         high_before = piece.ends_with_high_surrogate;
       } else {
         const std::size_t k = static_cast<std::size_t>(piece.field);
         if (field_size_[k] == 0) continue;
-        std::memcpy(p, field_data_[k], field_size_[k]);
-        p += field_size_[k];
+        p = Put(p, field_data_[k], field_size_[k]);
         high_before = false;
       }
     }
@@ -189,17 +234,62 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
+void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
+  const std::vector<CompiledTemplate::Piece>& pieces = compiled_.run_pieces();
+  for (std::size_t r = 0; r < run_dirty_.size(); ++r) run_dirty_[r] = false;
+  for (const CompiledTemplate::Piece& piece : pieces) {
+    if (piece.field >= 0 && !SlotHolds(piece))
+      run_dirty_[static_cast<std::size_t>(piece.run)] = true;
+  }
+  out.resize(out.size() + kHeadingSize);
+  PutHeading(out.data() + out.size() - kHeadingSize, event_number);
+  const char* literals = compiled_.literal_bytes();
+  // As in AppendAssembled: the halves of a surrogate pair may meet across empty output.
+  bool high_before = false;
+  for (std::size_t i = 0; i < pieces.size();) {
+    const CompiledTemplate::Piece& piece = pieces[i];
+    if (piece.run >= 0 && run_dirty_[static_cast<std::size_t>(piece.run)]) {
+      // The passes of ExpandEvent, on this run alone: no match reaches beyond it.
+      const CompiledTemplate::Run& run = compiled_.runs()[static_cast<std::size_t>(piece.run)];
+      std::u16string text = run.text;
+      for (std::size_t k = 0; k < placeholders_.size(); ++k) {
+        if (text.find(placeholders_[k]) == std::u16string::npos) continue;
+        text = ReplaceAll(text, placeholders_[k], DecodedField(k));
+      }
+      if (!text.empty()) {
+        AppendEncodedCp932(text, out);
+        high_before = false;
+      }
+      i = run.first_piece + run.pieces;
+      continue;
+    }
+    ++i;
+    if (piece.field < 0) {
+      const bool joins = high_before && piece.starts_with_low_surrogate;
+      out.append(literals + piece.offset + joins, piece.size - joins);
+      high_before = piece.ends_with_high_surrogate;
+    } else {
+      const std::size_t k = static_cast<std::size_t>(piece.field);
+      if (field_size_[k] == 0) continue;
+      out.append(field_data_[k], field_size_[k]);
+      high_before = false;
+    }
+  }
+  out.append(kTrailer, kTrailerSize);
+}
+
 EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string& out) {
   if (cut_bytes_) {
-    decoded_.clear();
-    AppendDecodedCp932(line_, decoded_);
-    SplitFields(decoded_, delimiter_, decoded_fields_);
+    scratch_.clear();
+    AppendDecodedCp932(std::string_view(line_.data(), line_size_), scratch_);
+    SplitFields(scratch_, delimiter_, decoded_fields_);
   }
   if (decoded_fields_.size() != static_cast<std::size_t>(count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
   AppendEncodedCp932(ExpandEvent(event_template_, event_number, decoded_fields_, count()), out);
   out += "\r\n";
+  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = false;
   return Path::kLiteralPasses;
 }
 

@@ -1,6 +1,7 @@
-// Builds the events of a run from CSV lines still in code page 932: lines whose fields cannot take
-// part in a later pass are put together from the compiled template in one go, and every other
-// line goes through the literal passes of ExpandEvent. Both give the same bytes.
+// Builds the events of a run from CSV lines still in code page 932, from the compiled template:
+// fields that cannot take part in a later pass fill their slots directly, and only the runs of
+// "#" and digits that receive any other field go through the literal passes. The literal
+// passes of ExpandEvent give the same bytes; they remain the reference.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,17 @@ namespace mogurappa {
 
 class EventAssembler {
  public:
-  enum class Path { kAssembled, kLiteralPasses };
+  enum class Path {
+    kAssembled,      // every slot filled directly
+    kRunPasses,      // some runs through the literal passes, the rest filled directly
+    kLiteralPasses,  // the whole event through ExpandEvent
+  };
 
   // count: CountPlaceholders of the template. delimiter: as for SplitFields.
   EventAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter);
 
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
-  // decoded line, and returns how many there are. The line must stay as it is until the event
-  // has been appended.
+  // decoded line, and returns how many there are.
   std::size_t Split(std::string_view line);
 
   // Appends the event of the line last split, in code page 932 and followed by CR LF: the bytes
@@ -39,24 +43,31 @@ class EventAssembler {
 
   Path AppendByLiteralPasses(int event_number, std::string& out);
   void AppendAssembled(int event_number, std::string& out);
+  void AppendWithRunPasses(int event_number, std::string& out);
+  const std::u16string& DecodedField(std::size_t k);
+  bool SlotHolds(const CompiledTemplate::Piece& slot) const;
 
   std::u16string event_template_;
   std::u16string delimiter_;
   CompiledTemplate compiled_;
-  // The delimiter as one byte that is always a character of its own in code page 932, or -1 for
-  // none; the lines are then cut only after decoding.
-  int delimiter_byte_ = -1;
+  std::vector<std::u16string> placeholders_;
+  // Per byte: what it tells about the field it stands in (see the flags in the .cpp file).
+  std::uint8_t byte_class_[256];
+  // The lines are cut as bytes, or only after decoding when the delimiter does not allow it.
   bool cut_bytes_ = false;
 
-  std::string_view line_;
+  std::string line_;  // the line last split, with room to copy from after its end
+  std::size_t line_size_ = 0;
   std::vector<Field> fields_;
   // Per field, for the line being assembled: where its output bytes are.
   std::vector<const char*> field_data_;
   std::vector<std::uint32_t> field_offset_;
   std::vector<std::uint32_t> field_size_;
   std::string converted_;
-  std::u16string decoded_;
+  std::u16string scratch_;
   std::vector<std::u16string> decoded_fields_;
+  std::vector<bool> decoded_;
+  std::vector<bool> run_dirty_;
 };
 
 }  // namespace mogurappa

@@ -87,22 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"SharedHashWithDigitFields", u"#1#2#", {"1", "2"}, Path::kAssembled},
         AssemblyCase{"AdjacentPlaceholders", u"x#1##2#y", {"", "7"}, Path::kAssembled},
         AssemblyCase{"RepeatedAdjacent", u"(#1##1##2#)", {"x", ""}, Path::kAssembled},
-        AssemblyCase{
-            "EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kLiteralPasses},
+        AssemblyCase{"EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kRunPasses},
         AssemblyCase{"GapLeavesTheLaterPlaceholder", u"#1#,#2#,#4#", {"a", "b"}, Path::kAssembled},
         AssemblyCase{"TenIsNotMatchedByOne", WithUpToTen(u"#10##1#"), Fields({"1", "0"}, 10),
                      Path::kAssembled},
+        AssemblyCase{"FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kRunPasses},
         AssemblyCase{
-            "FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kLiteralPasses},
+            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kRunPasses},
         AssemblyCase{
-            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kLiteralPasses},
-        AssemblyCase{
-            "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kLiteralPasses},
-        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kLiteralPasses},
-        AssemblyCase{
-            "EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kLiteralPasses},
+            "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kRunPasses},
+        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kRunPasses},
+        AssemblyCase{"EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kRunPasses},
         AssemblyCase{"DigitFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
-                     Fields({"f", "1"}, 10), Path::kLiteralPasses},
+                     Fields({"f", "1"}, 10), Path::kRunPasses},
         AssemblyCase{"LetterFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
                      Fields({"f", "x1"}, 10), Path::kAssembled},
         AssemblyCase{"EmptyFieldNextToText", u"[#1#][#2#]", {"", ""}, Path::kAssembled},
@@ -125,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
             "CharacterThatCodePage932CannotHold", u"#1#\U0001F600＄", {"x"}, Path::kAssembled},
         AssemblyCase{"SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kAssembled},
         AssemblyCase{"SurrogatePairAroundAField", u"\xD83D#1#\xDE00", {"x"}, Path::kAssembled},
+        AssemblyCase{"SurrogatesAroundARunThatThePassesEmpty",
+                     u"\xD83D#1##2#\xDE00 #2#",
+                     {"#2#", ""},
+                     Path::kRunPasses},
+        AssemblyCase{"OnlyTheRunsOfTheFieldGoThroughThePasses",
+                     u"a=#1#;b=#2#;c=#3##1#",
+                     {"#3#", "\x82\xa0", "9"},
+                     Path::kRunPasses},
         AssemblyCase{"SurrogatesAroundEmptyAdjacentFields",
                      u"\xD83D#1##2#\xDE00\xDE00",
                      {"", ""},
@@ -220,7 +225,7 @@ std::string RandomField(Random& random) {
 TEST(EventAssemblerProperty, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralPasses) {
   Random random(20261222);
   int assembled = 0;
-  int literal = 0;
+  int passes = 0;
   for (int iteration = 0; iteration < 20000; ++iteration) {
     std::u16string event_template = RandomTemplate(random);
     if (CountPlaceholders(event_template) == 0)
@@ -235,13 +240,13 @@ TEST(EventAssemblerProperty, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralPas
     ASSERT_EQ(assembler.Split(line), static_cast<std::size_t>(count));
     std::string out;
     const Path path = assembler.AppendEventLine(number, out);
-    (path == Path::kAssembled ? assembled : literal) += 1;
+    (path == Path::kAssembled ? assembled : passes) += 1;
     ASSERT_EQ(out, LiteralPassBytes(event_template, number, line, u","))
         << "iteration " << iteration << ", " << PathName(path);
   }
   // Both ways must have been tried often, or the comparison proves little.
   EXPECT_GT(assembled, 5000);
-  EXPECT_GT(literal, 2000);
+  EXPECT_GT(passes, 2000);
 }
 
 // One assembler serves every line of a run: nothing of one line may leak into the next.
