@@ -3,6 +3,8 @@
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
+# scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
+MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.
