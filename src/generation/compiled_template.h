@@ -42,7 +42,7 @@ class CompiledTemplate {
   const std::vector<Run>& runs() const { return runs_; }
   // Pieces are copied in whole blocks of this many bytes where they are shorter, so every
   // buffer they are copied from or into has this much room after its end.
-  static constexpr std::size_t kCopySlack = 16;
+  static constexpr std::size_t kCopySlack = 32;
 
   // Every literal, encoded to code page 932 on its own; kCopySlack bytes of room follow.
   const char* literal_bytes() const { return literal_bytes_.data(); }

@@ -59,9 +59,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
     : event_template_(event_template),
       delimiter_(delimiter),
       compiled_(event_template, count),
-      field_data_(static_cast<std::size_t>(count)),
-      field_offset_(static_cast<std::size_t>(count)),
-      field_size_(static_cast<std::size_t>(count)),
+      field_out_(static_cast<std::size_t>(count)),
       decoded_fields_(static_cast<std::size_t>(count)),
       decoded_(static_cast<std::size_t>(count)),
       run_dirty_(compiled_.runs().size()) {
@@ -100,9 +98,11 @@ std::size_t EventAssembler::Split(std::string_view line) {
   line_size_ = line.size();
   line_.resize(line.size() + kSlack);
   std::memcpy(line_.data(), line.data(), line.size());
+  // Zeros after the end: never a second byte, so the last character needs no bounds check.
+  std::memset(line_.data() + line.size(), 0, kSlack);
 
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line_.data());
   const std::size_t size = line.size();
   std::uint8_t flags = 0;
   std::size_t begin = 0;
@@ -115,7 +115,7 @@ std::size_t EventAssembler::Split(std::string_view line) {
       fields_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
       flags = 0;
       begin = ++i;
-    } else if (i + 1 < size && passthrough.pair(bytes[i], bytes[i + 1])) {
+    } else if (passthrough.pair(bytes[i], bytes[i + 1])) {
       // A second byte is never below 0x40, so it is never the delimiter.
       flags |= kNotDigits;
       i += 2;
@@ -140,36 +140,36 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
     return AppendByLiteralPasses(event_number, out);
   }
   bool all_hold = true;
+  bool any_conversion = false;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const int field = static_cast<int>(k);
-    if (compiled_.uses(field) == 0) continue;
-    const std::uint8_t flags = fields_[k].flags;
-    if ((flags & kHasHash) || (!(flags & kNotDigits) && compiled_.may_join_neighbours(field))) {
-      all_hold = false;
+    const Field& field = fields_[k];
+    const int index = static_cast<int>(k);
+    if ((field.flags & kHasHash) ||
+        (!(field.flags & kNotDigits) && compiled_.may_join_neighbours(index))) {
+      all_hold = all_hold && compiled_.uses(index) == 0;
     }
+    any_conversion = any_conversion || (field.flags & kNeedsConversion);
+    field_out_[k] = {line_.data() + field.begin, 0, field.end - field.begin};
   }
-  converted_.clear();
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const Field& field = fields_[k];
-    if (!(field.flags & kNeedsConversion)) continue;
-    // Decoded on its own, the field is what decoding the line and cutting it gives, since the
-    // cut falls between characters. The text has no surrogates, so it joins no neighbour.
-    const std::u16string& decoded = DecodedField(k);
-    if (HasSurrogate(decoded)) return AppendByLiteralPasses(event_number, out);
-    const std::size_t offset = converted_.size();
-    AppendEncodedCp932(decoded, converted_);
-    // Only the offset for now: converted_ may still move.
-    field_offset_[k] = static_cast<std::uint32_t>(offset);
-    field_size_[k] = static_cast<std::uint32_t>(converted_.size() - offset);
-  }
-  converted_.append(kSlack, '\0');
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const Field& field = fields_[k];
-    if (field.flags & kNeedsConversion) {
-      field_data_[k] = converted_.data() + field_offset_[k];
-    } else {
-      field_data_[k] = line_.data() + field.begin;
-      field_size_[k] = field.end - field.begin;
+  if (any_conversion) {
+    converted_.clear();
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+      if (!(fields_[k].flags & kNeedsConversion)) continue;
+      // Decoded on its own, the field is what decoding the line and cutting it gives, since the
+      // cut falls between characters. The text has no surrogates, so it joins no neighbour.
+      const std::u16string& decoded = DecodedField(k);
+      if (HasSurrogate(decoded)) return AppendByLiteralPasses(event_number, out);
+      const std::size_t offset = converted_.size();
+      AppendEncodedCp932(decoded, converted_);
+      // Only the offset for now: converted_ may still move.
+      field_out_[k].offset = static_cast<std::uint32_t>(offset);
+      field_out_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
+    }
+    converted_.append(kSlack, '\0');
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+      if (fields_[k].flags & kNeedsConversion) {
+        field_out_[k].data = converted_.data() + field_out_[k].offset;
+      }
     }
   }
   if (all_hold) {
@@ -194,8 +194,8 @@ const std::u16string& EventAssembler::DecodedField(std::size_t k) {
 
 void EventAssembler::AppendAssembled(int event_number, std::string& out) {
   std::size_t total = kHeadingSize + compiled_.literal_size() + kTrailerSize;
-  for (std::size_t k = 0; k < field_size_.size(); ++k) {
-    total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_size_[k];
+  for (std::size_t k = 0; k < field_out_.size(); ++k) {
+    total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_out_[k].size;
   }
   const std::size_t start = out.size();
   out.resize(start + total + kSlack);
@@ -207,8 +207,8 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
       if (piece.field < 0) {
         p = Put(p, literals + piece.offset, piece.size);
       } else {
-        const std::size_t k = static_cast<std::size_t>(piece.field);
-        p = Put(p, field_data_[k], field_size_[k]);
+        const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
+        p = Put(p, field.data, field.size);
       }
     }
   } else {
@@ -222,9 +222,9 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
         p = Put(p, literals + piece.offset + joins, piece.size - joins);
         high_before = piece.ends_with_high_surrogate;
       } else {
-        const std::size_t k = static_cast<std::size_t>(piece.field);
-        if (field_size_[k] == 0) continue;
-        p = Put(p, field_data_[k], field_size_[k]);
+        const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
+        if (field.size == 0) continue;
+        p = Put(p, field.data, field.size);
         high_before = false;
       }
     }
@@ -269,9 +269,9 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
       out.append(literals + piece.offset + joins, piece.size - joins);
       high_before = piece.ends_with_high_surrogate;
     } else {
-      const std::size_t k = static_cast<std::size_t>(piece.field);
-      if (field_size_[k] == 0) continue;
-      out.append(field_data_[k], field_size_[k]);
+      const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
+      if (field.size == 0) continue;
+      out.append(field.data, field.size);
       high_before = false;
     }
   }

@@ -60,9 +60,12 @@ class EventAssembler {
   std::size_t line_size_ = 0;
   std::vector<Field> fields_;
   // Per field, for the line being assembled: where its output bytes are.
-  std::vector<const char*> field_data_;
-  std::vector<std::uint32_t> field_offset_;
-  std::vector<std::uint32_t> field_size_;
+  struct Output {
+    const char* data;
+    std::uint32_t offset;  // in converted_, for a converted field
+    std::uint32_t size;
+  };
+  std::vector<Output> field_out_;
   std::string converted_;
   std::u16string scratch_;
   std::vector<std::u16string> decoded_fields_;
