@@ -11,13 +11,19 @@
 namespace mogurappa {
 namespace {
 
-enum : std::uint8_t {
-  kHasHash = 1,          // a "#" is in the field: it may take part in a later match
-  kNotDigits = 2,        // some character is not an ASCII digit (an empty field has none)
-  kNeedsConversion = 4,  // some bytes do not come back unchanged from decoding and encoding
-  kLeadByte = 8,         // byte class only: look at the next byte too
-  kDelimiter = 16,       // byte class only
-};
+constexpr std::uint8_t kHasHash = kFieldHasHash;
+constexpr std::uint8_t kNotDigits = kFieldNotDigits;
+constexpr std::uint8_t kNeedsConversion = kFieldNeedsConversion;
+
+// Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
+// same ASCII character, so cutting the bytes cuts the decoded line at the same places.
+int DelimiterByte(std::u16string_view delimiter) {
+  if (delimiter.size() == 1 && delimiter[0] < 0x40 && delimiter[0] != u'\r' &&
+      Cp932Passthrough::Get().single(static_cast<unsigned char>(delimiter[0]))) {
+    return delimiter[0];
+  }
+  return -1;
+}
 
 constexpr char kHeading[] = "CE_0000 { \r\n";
 constexpr std::size_t kHeadingSize = sizeof kHeading - 1;
@@ -59,32 +65,13 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
     : event_template_(event_template),
       delimiter_(delimiter),
       compiled_(event_template, count),
+      scanner_(DelimiterByte(delimiter)),
       field_out_(static_cast<std::size_t>(count)),
       decoded_fields_(static_cast<std::size_t>(count)),
       decoded_(static_cast<std::size_t>(count)),
       run_dirty_(compiled_.runs().size()) {
   for (int k = 1; k <= count; ++k) placeholders_.push_back(Placeholder(k));
-  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  for (int b = 0; b < 256; ++b) {
-    std::uint8_t c = 0;
-    if (b == '#') c |= kHasHash;
-    if (b < '0' || b > '9') c |= kNotDigits;
-    if (b >= 0x80 && !passthrough.single(static_cast<unsigned char>(b))) {
-      c |= kLeadByte;
-    } else if (!passthrough.single(static_cast<unsigned char>(b))) {
-      c |= kNeedsConversion;
-    }
-    byte_class_[b] = c;
-  }
-  // Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
-  // same ASCII character, so cutting the bytes cuts the decoded line at the same places.
-  if (delimiter.empty()) {
-    cut_bytes_ = true;
-  } else if (delimiter.size() == 1 && delimiter[0] < 0x40 && delimiter[0] != u'\r' &&
-             passthrough.single(static_cast<unsigned char>(delimiter[0]))) {
-    cut_bytes_ = true;
-    byte_class_[delimiter[0]] = kDelimiter;
-  }
+  cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
 }
 
 std::size_t EventAssembler::Split(std::string_view line) {
@@ -96,35 +83,10 @@ std::size_t EventAssembler::Split(std::string_view line) {
     return decoded_fields_.size();
   }
   line_size_ = line.size();
-  line_.resize(line.size() + kSlack);
+  line_.resize(line.size() + FieldScanner::kSlack);
   std::memcpy(line_.data(), line.data(), line.size());
-  // Zeros after the end: never a second byte, so the last character needs no bounds check.
-  std::memset(line_.data() + line.size(), 0, kSlack);
-
-  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line_.data());
-  const std::size_t size = line.size();
-  std::uint8_t flags = 0;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < size;) {
-    const std::uint8_t c = byte_class_[bytes[i]];
-    if (!(c & (kLeadByte | kDelimiter))) {
-      flags |= c;
-      ++i;
-    } else if (c & kDelimiter) {
-      fields_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
-      flags = 0;
-      begin = ++i;
-    } else if (passthrough.pair(bytes[i], bytes[i + 1])) {
-      // A second byte is never below 0x40, so it is never the delimiter.
-      flags |= kNotDigits;
-      i += 2;
-    } else {
-      flags |= kNotDigits | kNeedsConversion;
-      ++i;
-    }
-  }
-  fields_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size), flags});
+  std::memset(line_.data() + line.size(), 0, FieldScanner::kSlack);
+  scanner_.Scan(reinterpret_cast<const unsigned char*>(line_.data()), line.size(), fields_);
   return fields_.size();
 }
 
@@ -142,7 +104,7 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
   bool all_hold = true;
   bool any_conversion = false;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const Field& field = fields_[k];
+    const ScannedField& field = fields_[k];
     const int index = static_cast<int>(k);
     if ((field.flags & kHasHash) ||
         (!(field.flags & kNotDigits) && compiled_.may_join_neighbours(index))) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generation/compiled_template.h"
+#include "generation/field_scan.h"
 
 namespace mogurappa {
 
@@ -35,12 +36,6 @@ class EventAssembler {
   int count() const { return compiled_.count(); }
 
  private:
-  struct Field {
-    std::uint32_t begin;
-    std::uint32_t end;
-    std::uint8_t flags;
-  };
-
   Path AppendByLiteralPasses(int event_number, std::string& out);
   void AppendAssembled(int event_number, std::string& out);
   void AppendWithRunPasses(int event_number, std::string& out);
@@ -51,14 +46,13 @@ class EventAssembler {
   std::u16string delimiter_;
   CompiledTemplate compiled_;
   std::vector<std::u16string> placeholders_;
-  // Per byte: what it tells about the field it stands in (see the flags in the .cpp file).
-  std::uint8_t byte_class_[256];
   // The lines are cut as bytes, or only after decoding when the delimiter does not allow it.
   bool cut_bytes_ = false;
+  FieldScanner scanner_;
 
   std::string line_;  // the line last split, with room to copy from after its end
   std::size_t line_size_ = 0;
-  std::vector<Field> fields_;
+  std::vector<ScannedField> fields_;
   // Per field, for the line being assembled: where its output bytes are.
   struct Output {
     const char* data;
