@@ -57,6 +57,18 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
       pieces_.back().run = -1;
     }
   }
+  Step step{0, 0, -1};
+  for (const Piece& piece : pieces_) {
+    if (piece.field < 0) {
+      step.offset = piece.offset;
+      step.size = piece.size;
+    } else {
+      step.field = piece.field;
+      steps_.push_back(step);
+      step = {0, 0, -1};
+    }
+  }
+  steps_.push_back(step);
   literal_size_ = literal_bytes_.size();
   literal_bytes_.append(kCopySlack, '\0');
 }

@@ -27,6 +27,14 @@ class CompiledTemplate {
     bool exposed;
   };
 
+  // The assembled template as literal-then-slot steps, for the lines where no halves of a
+  // surrogate pair can meet: the last step has no slot (field -1).
+  struct Step {
+    std::uint32_t offset;  // the literal before the slot, possibly empty
+    std::uint32_t size;
+    int field;
+  };
+
   struct Run {
     std::u16string text;  // as in the template
     std::uint32_t first_piece;
@@ -37,6 +45,7 @@ class CompiledTemplate {
 
   // The template part of the expanded event in order, one piece per literal between slots.
   const std::vector<Piece>& pieces() const { return pieces_; }
+  const std::vector<Step>& steps() const { return steps_; }
   // The same, cut at the ends of every run, and with the run of each piece.
   const std::vector<Piece>& run_pieces() const { return run_pieces_; }
   const std::vector<Run>& runs() const { return runs_; }
@@ -62,6 +71,7 @@ class CompiledTemplate {
   void CompileRun(std::u16string_view text);
 
   std::vector<Piece> pieces_;
+  std::vector<Step> steps_;
   std::vector<Piece> run_pieces_;
   std::vector<Run> runs_;
   std::string literal_bytes_;

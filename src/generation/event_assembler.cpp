@@ -165,14 +165,14 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
 
   const char* literals = compiled_.literal_bytes();
   if (!compiled_.has_split_surrogates()) {
-    for (const CompiledTemplate::Piece& piece : compiled_.pieces()) {
-      if (piece.field < 0) {
-        p = Put(p, literals + piece.offset, piece.size);
-      } else {
-        const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
-        p = Put(p, field.data, field.size);
-      }
+    const std::vector<CompiledTemplate::Step>& steps = compiled_.steps();
+    const std::size_t slots = steps.size() - 1;
+    for (std::size_t i = 0; i < slots; ++i) {
+      p = Put(p, literals + steps[i].offset, steps[i].size);
+      const Output& field = field_out_[static_cast<std::size_t>(steps[i].field)];
+      p = Put(p, field.data, field.size);
     }
+    p = Put(p, literals + steps[slots].offset, steps[slots].size);
   } else {
     // A high surrogate at the end of one literal and a low one at the start of the next, with
     // only empty fields between, are one character of the event text: one "?" instead of the
