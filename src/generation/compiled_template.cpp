@@ -23,6 +23,8 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
     : uses_(static_cast<std::size_t>(count)),
       may_join_(static_cast<std::size_t>(count)),
       count_(count) {
+  std::vector<std::u16string> placeholders;
+  for (int k = 1; k <= count; ++k) placeholders.push_back(Placeholder(k));
   for (std::size_t i = 0; i < event_template.size();) {
     const bool barrier = IsBarrier(event_template[i]);
     std::size_t end = i + 1;
@@ -31,7 +33,7 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
     if (barrier) {
       AddLiteral(text, -1);
     } else {
-      CompileRun(text);
+      CompileRun(text, placeholders);
     }
     i = end;
   }
@@ -81,13 +83,14 @@ void CompiledTemplate::AddLiteral(std::u16string_view text, int run) {
                          IsLowSurrogate(text.front()), IsHighSurrogate(text.back()), false});
 }
 
-void CompiledTemplate::CompileRun(std::u16string_view run_text) {
+void CompiledTemplate::CompileRun(std::u16string_view run_text,
+                                  const std::vector<std::u16string>& placeholders) {
   // Invariant: no empty literal and no two literals side by side, so the neighbour of a literal
   // is always a slot or an end of the run, and both ends of a run are barriers.
   std::vector<Item> items{{-1, std::u16string(run_text)}};
   std::vector<Item> next;
   for (int k = 1; k <= count_ && run_text.find(u'#') != std::u16string_view::npos; ++k) {
-    const std::u16string placeholder = Placeholder(k);
+    const std::u16string& placeholder = placeholders[static_cast<std::size_t>(k - 1)];
     bool found = false;
     for (const Item& item : items)
       found = found || (item.field < 0 && item.text.find(placeholder) != std::u16string::npos);

@@ -68,7 +68,7 @@ class CompiledTemplate {
 
  private:
   void AddLiteral(std::u16string_view text, int run);
-  void CompileRun(std::u16string_view text);
+  void CompileRun(std::u16string_view text, const std::vector<std::u16string>& placeholders);
 
   std::vector<Piece> pieces_;
   std::vector<Step> steps_;

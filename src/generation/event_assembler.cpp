@@ -165,11 +165,13 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
 
   const char* literals = compiled_.literal_bytes();
   if (!compiled_.has_split_surrogates()) {
-    const std::vector<CompiledTemplate::Step>& steps = compiled_.steps();
-    const std::size_t slots = steps.size() - 1;
+    // Locals, not members: the byte stores could otherwise alias them and force reloads.
+    const CompiledTemplate::Step* steps = compiled_.steps().data();
+    const Output* fields = field_out_.data();
+    const std::size_t slots = compiled_.steps().size() - 1;
     for (std::size_t i = 0; i < slots; ++i) {
       p = Put(p, literals + steps[i].offset, steps[i].size);
-      const Output& field = field_out_[static_cast<std::size_t>(steps[i].field)];
+      const Output& field = fields[static_cast<std::size_t>(steps[i].field)];
       p = Put(p, field.data, field.size);
     }
     p = Put(p, literals + steps[slots].offset, steps[slots].size);
