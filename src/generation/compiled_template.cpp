@@ -20,7 +20,9 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count)
-    : uses_(static_cast<std::size_t>(count)),
+    : runs_of_field_(static_cast<std::size_t>(count)),
+      exposed_runs_of_field_(static_cast<std::size_t>(count)),
+      uses_(static_cast<std::size_t>(count)),
       may_join_(static_cast<std::size_t>(count)),
       count_(count) {
   std::vector<std::u16string> placeholders;
@@ -43,8 +45,18 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
   bool high_before = false;
   for (const Piece& piece : run_pieces_) {
     if (piece.field >= 0) {
-      ++uses_[static_cast<std::size_t>(piece.field)];
-      if (piece.exposed) may_join_[static_cast<std::size_t>(piece.field)] = true;
+      const std::size_t k = static_cast<std::size_t>(piece.field);
+      const auto run = static_cast<std::uint32_t>(piece.run);
+      ++uses_[k];
+      if (runs_of_field_[k].empty() || runs_of_field_[k].back() != run) {
+        runs_of_field_[k].push_back(run);
+      }
+      if (piece.exposed) {
+        may_join_[k] = true;
+        if (exposed_runs_of_field_[k].empty() || exposed_runs_of_field_[k].back() != run) {
+          exposed_runs_of_field_[k].push_back(run);
+        }
+      }
       pieces_.push_back(piece);
       pieces_.back().run = -1;
       continue;

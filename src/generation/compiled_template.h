@@ -60,6 +60,13 @@ class CompiledTemplate {
   int count() const { return count_; }
   // How many slots field k fills.
   int uses(int field) const { return uses_[static_cast<std::size_t>(field)]; }
+  // The runs with a slot of the field, and those with an exposed one; each run once, in order.
+  const std::vector<std::uint32_t>& runs_of(int field) const {
+    return runs_of_field_[static_cast<std::size_t>(field)];
+  }
+  const std::vector<std::uint32_t>& exposed_runs_of(int field) const {
+    return exposed_runs_of_field_[static_cast<std::size_t>(field)];
+  }
   // Some slot of the field is exposed.
   bool may_join_neighbours(int field) const { return may_join_[static_cast<std::size_t>(field)]; }
   // Some literal ends with a high surrogate and some later one starts with a low surrogate: with
@@ -74,6 +81,8 @@ class CompiledTemplate {
   std::vector<Step> steps_;
   std::vector<Piece> run_pieces_;
   std::vector<Run> runs_;
+  std::vector<std::vector<std::uint32_t>> runs_of_field_;
+  std::vector<std::vector<std::uint32_t>> exposed_runs_of_field_;
   std::string literal_bytes_;
   std::size_t literal_size_ = 0;
   std::vector<int> uses_;

@@ -69,7 +69,8 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       field_out_(static_cast<std::size_t>(count)),
       decoded_fields_(static_cast<std::size_t>(count)),
       decoded_(static_cast<std::size_t>(count)),
-      run_dirty_(compiled_.runs().size()) {
+      run_dirty_(compiled_.runs().size()),
+      run_out_(compiled_.runs().size()) {
   for (int k = 1; k <= count; ++k) placeholders_.push_back(Placeholder(k));
   cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
 }
@@ -88,12 +89,6 @@ std::size_t EventAssembler::Split(std::string_view line) {
   std::memset(line_.data() + line.size(), 0, FieldScanner::kSlack);
   scanner_.Scan(reinterpret_cast<const unsigned char*>(line_.data()), line.size(), fields_);
   return fields_.size();
-}
-
-bool EventAssembler::SlotHolds(const CompiledTemplate::Piece& slot) const {
-  const std::uint8_t flags = fields_[static_cast<std::size_t>(slot.field)].flags;
-  if (flags & kHasHash) return false;
-  return !slot.exposed || (flags & kNotDigits);
 }
 
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::string& out) {
@@ -199,29 +194,58 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
 }
 
 void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
-  const std::vector<CompiledTemplate::Piece>& pieces = compiled_.run_pieces();
-  for (std::size_t r = 0; r < run_dirty_.size(); ++r) run_dirty_[r] = false;
-  for (const CompiledTemplate::Piece& piece : pieces) {
-    if (piece.field >= 0 && !SlotHolds(piece))
-      run_dirty_[static_cast<std::size_t>(piece.run)] = true;
+  // The runs that the passes must see: those with a slot that does not hold for its field.
+  dirty_runs_.clear();
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    const std::uint8_t flags = fields_[k].flags;
+    const int field = static_cast<int>(k);
+    const std::vector<std::uint32_t>* runs = nullptr;
+    if (flags & kHasHash) {
+      runs = &compiled_.runs_of(field);
+    } else if (!(flags & kNotDigits)) {
+      runs = &compiled_.exposed_runs_of(field);
+    }
+    if (runs == nullptr) continue;
+    for (std::uint32_t r : *runs) {
+      if (run_dirty_[r]) continue;
+      run_dirty_[r] = true;
+      dirty_runs_.push_back(r);
+    }
   }
-  out.resize(out.size() + kHeadingSize);
-  PutHeading(out.data() + out.size() - kHeadingSize, event_number);
+  // The passes of ExpandEvent on each of them alone: no match reaches beyond a run.
+  run_bytes_.clear();
+  for (std::uint32_t r : dirty_runs_) {
+    std::u16string text = compiled_.runs()[r].text;
+    for (std::size_t k = 0; k < placeholders_.size(); ++k) {
+      if (text.find(placeholders_[k]) == std::u16string::npos) continue;
+      text = ReplaceAll(text, placeholders_[k], DecodedField(k));
+    }
+    const std::size_t offset = run_bytes_.size();
+    AppendEncodedCp932(text, run_bytes_);
+    run_out_[r] = {nullptr, static_cast<std::uint32_t>(offset),
+                   static_cast<std::uint32_t>(run_bytes_.size() - offset)};
+  }
+  run_bytes_.append(kSlack, '\0');
+
+  // At most: every literal and slot as in AppendAssembled, and the runs' new text besides.
+  std::size_t total = kHeadingSize + compiled_.literal_size() + kTrailerSize + run_bytes_.size();
+  for (std::size_t k = 0; k < field_out_.size(); ++k) {
+    total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_out_[k].size;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + total + kSlack);
+  char* p = PutHeading(out.data() + start, event_number);
   const char* literals = compiled_.literal_bytes();
+  const std::vector<CompiledTemplate::Piece>& pieces = compiled_.run_pieces();
   // As in AppendAssembled: the halves of a surrogate pair may meet across empty output.
   bool high_before = false;
   for (std::size_t i = 0; i < pieces.size();) {
     const CompiledTemplate::Piece& piece = pieces[i];
     if (piece.run >= 0 && run_dirty_[static_cast<std::size_t>(piece.run)]) {
-      // The passes of ExpandEvent, on this run alone: no match reaches beyond it.
-      const CompiledTemplate::Run& run = compiled_.runs()[static_cast<std::size_t>(piece.run)];
-      std::u16string text = run.text;
-      for (std::size_t k = 0; k < placeholders_.size(); ++k) {
-        if (text.find(placeholders_[k]) == std::u16string::npos) continue;
-        text = ReplaceAll(text, placeholders_[k], DecodedField(k));
-      }
-      if (!text.empty()) {
-        AppendEncodedCp932(text, out);
+      const std::size_t r = static_cast<std::size_t>(piece.run);
+      const CompiledTemplate::Run& run = compiled_.runs()[r];
+      if (run_out_[r].size > 0) {
+        p = Put(p, run_bytes_.data() + run_out_[r].offset, run_out_[r].size);
         high_before = false;
       }
       i = run.first_piece + run.pieces;
@@ -230,16 +254,19 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
     ++i;
     if (piece.field < 0) {
       const bool joins = high_before && piece.starts_with_low_surrogate;
-      out.append(literals + piece.offset + joins, piece.size - joins);
+      p = Put(p, literals + piece.offset + joins, piece.size - joins);
       high_before = piece.ends_with_high_surrogate;
     } else {
       const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
       if (field.size == 0) continue;
-      out.append(field.data, field.size);
+      p = Put(p, field.data, field.size);
       high_before = false;
     }
   }
-  out.append(kTrailer, kTrailerSize);
+  std::memcpy(p, kTrailer, kTrailerSize);
+  p += kTrailerSize;
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  for (std::uint32_t r : dirty_runs_) run_dirty_[r] = false;
 }
 
 EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string& out) {

@@ -40,7 +40,6 @@ class EventAssembler {
   void AppendAssembled(int event_number, std::string& out);
   void AppendWithRunPasses(int event_number, std::string& out);
   const std::u16string& DecodedField(std::size_t k);
-  bool SlotHolds(const CompiledTemplate::Piece& slot) const;
 
   std::u16string event_template_;
   std::u16string delimiter_;
@@ -65,6 +64,9 @@ class EventAssembler {
   std::vector<std::u16string> decoded_fields_;
   std::vector<bool> decoded_;
   std::vector<bool> run_dirty_;
+  std::vector<std::uint32_t> dirty_runs_;
+  std::vector<Output> run_out_;  // per dirty run: its bytes in run_bytes_
+  std::string run_bytes_;
 };
 
 }  // namespace mogurappa
