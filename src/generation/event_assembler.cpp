@@ -38,6 +38,38 @@ bool HasSurrogate(std::u16string_view text) {
   return false;
 }
 
+// The lowest k >= from, up to count, whose placeholder occurs in text; count + 1 if none. The
+// passes in between find nothing, so skipping them changes nothing.
+std::size_t NextPass(std::u16string_view text, std::size_t from, std::size_t count) {
+  std::size_t best = count + 1;
+  for (std::size_t i = text.find(u'#'); i != std::u16string_view::npos;
+       i = text.find(u'#', i + 1)) {
+    std::size_t value = 0;
+    std::size_t j = i + 1;
+    while (j < text.size() && j - i <= 2 && text[j] >= u'0' && text[j] <= u'9') {
+      value = value * 10 + (text[j] - u'0');
+      ++j;
+    }
+    // "#", one or two digits without a leading zero, "#".
+    if (j == i + 1 || j >= text.size() || text[j] != u'#' || text[i + 1] == u'0') continue;
+    if (value >= from && value < best) best = value;
+  }
+  return best;
+}
+
+// ASCII is the same in code page 932, as the learnt table confirms; the rest goes through the
+// platform's conversion.
+void AppendEncoded(std::u16string_view text, std::string& out) {
+  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
+  for (char16_t c : text) {
+    if (c >= 0x80 || !passthrough.single(static_cast<unsigned char>(c))) {
+      AppendEncodedCp932(text, out);
+      return;
+    }
+  }
+  out.append(text.begin(), text.end());
+}
+
 // Most pieces are a few bytes long: one fixed-size copy beats a call that looks at the size.
 // Source and destination have kSlack bytes of room after them.
 char* Put(char* to, const char* from, std::size_t size) {
@@ -140,10 +172,18 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
 
 const std::u16string& EventAssembler::DecodedField(std::size_t k) {
   if (!decoded_[k]) {
-    decoded_fields_[k].clear();
-    AppendDecodedCp932(
-        std::string_view(line_.data() + fields_[k].begin, fields_[k].end - fields_[k].begin),
-        decoded_fields_[k]);
+    const std::string_view bytes(line_.data() + fields_[k].begin,
+                                 fields_[k].end - fields_[k].begin);
+    std::u16string& text = decoded_fields_[k];
+    text.clear();
+    bool ascii = !(fields_[k].flags & kNeedsConversion);
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+      // Bytes that pass through unchanged and are all ASCII decode to themselves.
+      text.assign(bytes.begin(), bytes.end());
+    } else {
+      AppendDecodedCp932(bytes, text);
+    }
     decoded_[k] = true;
   }
   return decoded_fields_[k];
@@ -216,12 +256,12 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
   run_bytes_.clear();
   for (std::uint32_t r : dirty_runs_) {
     std::u16string text = compiled_.runs()[r].text;
-    for (std::size_t k = 0; k < placeholders_.size(); ++k) {
-      if (text.find(placeholders_[k]) == std::u16string::npos) continue;
-      text = ReplaceAll(text, placeholders_[k], DecodedField(k));
+    const std::size_t count = placeholders_.size();
+    for (std::size_t k = NextPass(text, 1, count); k <= count; k = NextPass(text, k + 1, count)) {
+      text = ReplaceAll(text, placeholders_[k - 1], DecodedField(k - 1));
     }
     const std::size_t offset = run_bytes_.size();
-    AppendEncodedCp932(text, run_bytes_);
+    AppendEncoded(text, run_bytes_);
     run_out_[r] = {nullptr, static_cast<std::uint32_t>(offset),
                    static_cast<std::uint32_t>(run_bytes_.size() - offset)};
   }
