@@ -142,11 +142,11 @@ Workload MakeWorkload(const WorkloadShape& shape, const std::filesystem::path& f
   std::string line;
   for (int l = 0; l < shape.lines; ++l) {
     line.clear();
-    // About one line in a hundred has a field that takes part in the passes.
-    const int trouble = random.Below(100) == 0 ? static_cast<int>(random.Below(99)) : -1;
+    // About one field in a hundred takes part in the passes: most lines have one.
     for (int k = 0; k < shape.placeholders; ++k) {
       if (k > 0) line.push_back(',');
-      AppendEncodedCp932(k == trouble ? MakeTroubleField(random) : MakeField(random), line);
+      AppendEncodedCp932(random.Below(100) == 0 ? MakeTroubleField(random) : MakeField(random),
+                         line);
     }
     line += "\r\n";
     csv.write(line.data(), static_cast<std::streamsize>(line.size()));
