@@ -166,7 +166,7 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
   } else {
     AppendWithRunPasses(event_number, out);
   }
-  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = false;
+  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = 0;
   return all_hold ? Path::kAssembled : Path::kRunPasses;
 }
 
@@ -184,7 +184,7 @@ const std::u16string& EventAssembler::DecodedField(std::size_t k) {
     } else {
       AppendDecodedCp932(bytes, text);
     }
-    decoded_[k] = true;
+    decoded_[k] = 1;
   }
   return decoded_fields_[k];
 }
@@ -248,7 +248,7 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
     if (runs == nullptr) continue;
     for (std::uint32_t r : *runs) {
       if (run_dirty_[r]) continue;
-      run_dirty_[r] = true;
+      run_dirty_[r] = 1;
       dirty_runs_.push_back(r);
     }
   }
@@ -306,7 +306,7 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
   std::memcpy(p, kTrailer, kTrailerSize);
   p += kTrailerSize;
   out.resize(static_cast<std::size_t>(p - out.data()));
-  for (std::uint32_t r : dirty_runs_) run_dirty_[r] = false;
+  for (std::uint32_t r : dirty_runs_) run_dirty_[r] = 0;
 }
 
 EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string& out) {
@@ -320,7 +320,7 @@ EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std
   }
   AppendEncodedCp932(ExpandEvent(event_template_, event_number, decoded_fields_, count()), out);
   out += "\r\n";
-  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = false;
+  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = 0;
   return Path::kLiteralPasses;
 }
 

@@ -62,8 +62,8 @@ class EventAssembler {
   std::string converted_;
   std::u16string scratch_;
   std::vector<std::u16string> decoded_fields_;
-  std::vector<bool> decoded_;
-  std::vector<bool> run_dirty_;
+  std::vector<std::uint8_t> decoded_;
+  std::vector<std::uint8_t> run_dirty_;
   std::vector<std::uint32_t> dirty_runs_;
   std::vector<Output> run_out_;  // per dirty run: its bytes in run_bytes_
   std::string run_bytes_;
