@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "generation/event_assembler.h"
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
 #include "platform/file_io.h"
@@ -34,7 +35,8 @@ std::u16string FieldCountWarning(int count, std::int64_t line, std::size_t field
 }
 
 std::u16string OverflowWarning(std::int64_t line) {
-  return Digits(line) + u"行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。";
+  return Digits(line) +
+         u"行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。";
 }
 
 std::u16string Delimiter(const GenerationInput& input) {
@@ -55,8 +57,7 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   if (!IsRegularFile(csv_path)) return Warning(u"CSVファイルが存在しません");
   const int count = CountPlaceholders(input.event_template);
   if (count == 0) {
-    return Warning(
-        u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
+    return Warning(u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
   }
   const std::u16string delimiter = Delimiter(input);
 
@@ -72,35 +73,44 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
   FileReplacement output(*folder / std::filesystem::path(kOutputFileName));
   output.Begin();
-  output.WriteTextLine(u"");
+  // Events are gathered into blocks of the output file's own buffer size, which it then writes
+  // without another copy; memory stays the same however many events there are.
+  std::string block;
+  block.reserve(2 * FileReplacement::kBufferSize);
+  block += "\r\n";  // the empty entry at index 0
 
-  std::u16string line;
-  std::vector<std::u16string> fields;
+  EventAssembler assembler(input.event_template, count, delimiter);
+  std::string line;
   std::int64_t position = 0;
   std::int64_t empty_lines_pending = 0;
   bool any_event = false;
-  while (csv.ReadLine(line)) {
+  while (csv.ReadLineBytes(line)) {
     ++position;
+    // Code page 932 bytes decode to no characters only when there are none.
     if (line.empty()) {
       ++empty_lines_pending;
       continue;
     }
-    SplitFields(line, delimiter, fields);
-    if (fields.size() != static_cast<std::size_t>(count)) {
-      return Warning(FieldCountWarning(count, position, fields.size()));
+    const std::size_t fields = assembler.Split(line);
+    if (fields != static_cast<std::size_t>(count)) {
+      return Warning(FieldCountWarning(count, position, fields));
     }
     const std::int64_t event_number = *start + position - 1;
     if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
     any_event = true;
     if (output.failed()) continue;
     // Empty CSV lines become empty output lines only when an event follows them.
-    for (; empty_lines_pending > 0; --empty_lines_pending) output.Write("\r\n");
-    output.WriteTextLine(
-        ExpandEvent(input.event_template, static_cast<int>(event_number), fields, count));
+    for (; empty_lines_pending > 0; --empty_lines_pending) block += "\r\n";
+    assembler.AppendEventLine(static_cast<int>(event_number), block);
+    if (block.size() >= FileReplacement::kBufferSize) {
+      output.Write(block);
+      block.clear();
+    }
   }
   if (csv.failed()) return Notice(csv.error());
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
+  output.Write(block);
   if (!output.Commit(false)) return Notice(output.error());
 
   if (std::optional<std::u16string> viewer_error = services.viewer.OpenInViewer(output.target())) {

@@ -30,7 +30,7 @@ struct GenerationServices {
 struct GenerationOutcome {
   enum class Kind { kWarning, kNotice, kWritten };
   Kind kind;
-  std::u16string message;       // the text shown, for a warning or a notice
+  std::u16string message;        // the text shown, for a warning or a notice
   std::filesystem::path output;  // the file written and opened, for kWritten
 };
 

@@ -1,0 +1,30 @@
+// The benchmark workloads: a condition-event template and a CSV file of 10,000 lines, made from a
+// fixed seed in a folder of their own, so every run measures the same job.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace mogurappa::bench {
+
+struct WorkloadShape {
+  const char* name;
+  std::size_t template_bytes;  // about this many bytes of template text in code page 932
+  int lines = 10000;
+  int placeholders = 99;
+  int uses_per_placeholder = 3;
+};
+
+struct Workload {
+  std::string name;
+  std::filesystem::path folder;  // the program folder too: tmp.txt is written here
+  std::filesystem::path csv;
+  std::u16string event_template;
+  std::uintmax_t csv_bytes = 0;
+};
+
+// Writes the CSV file line by line, so making it holds no more memory than one line.
+Workload MakeWorkload(const WorkloadShape& shape, const std::filesystem::path& folder);
+
+}  // namespace mogurappa::bench

@@ -1,0 +1,206 @@
+#include "field_scan.h"
+
+#include <bit>
+
+#include "generation/cp932_passthrough.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MOGURAPPA_FIELD_SCAN_BLOCKS 1
+#endif
+
+namespace mogurappa {
+namespace {
+
+enum : std::uint8_t {
+  kLeadByte = 8,    // byte class only: the first byte of a two-byte character, or invalid
+  kDelimiter = 16,  // byte class only
+};
+
+// Lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC. Every one of them can also be a second
+// byte, so a stretch of them is read in pairs from its start.
+bool IsLeadRange(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+}  // namespace
+
+FieldScanner::FieldScanner(int delimiter) : delimiter_(delimiter) {
+  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
+  bool usual_layout = true;
+  for (int b = 0; b < 256; ++b) {
+    const bool single = passthrough.single(static_cast<unsigned char>(b));
+    std::uint8_t c = 0;
+    if (b == '#') c |= kFieldHasHash;
+    if (b < '0' || b > '9') c |= kFieldNotDigits;
+    if (b >= 0x80 && !single) {
+      c |= kLeadByte;
+    } else if (!single) {
+      c |= kFieldNeedsConversion;
+    }
+    byte_class_[b] = c;
+    // The blocks assume what the platform's conversion told: ASCII and 0xA1-0xDF are whole
+    // characters, the lead bytes are not, and nothing else pairs with a second byte.
+    const bool expect_single = b < 0x80 || (b >= 0xA1 && b <= 0xDF);
+    if (single != expect_single) usual_layout = false;
+    if (!single && !IsLeadRange(b)) {
+      for (int t = 0; t < 256; ++t) {
+        if (passthrough.pair(static_cast<unsigned char>(b), static_cast<unsigned char>(t))) {
+          usual_layout = false;
+        }
+      }
+    }
+  }
+  if (delimiter >= 0) byte_class_[delimiter] = kDelimiter;
+#ifdef MOGURAPPA_FIELD_SCAN_BLOCKS
+  blocks_ = usual_layout;
+#else
+  (void)usual_layout;
+#endif
+}
+
+void FieldScanner::Scan(const unsigned char* line, std::size_t size,
+                        std::vector<ScannedField>& fields) const {
+  if (blocks_) {
+    ScanBlocks(line, size, fields);
+  } else {
+    ScanBytewise(line, size, fields);
+  }
+}
+
+void FieldScanner::ScanBytewise(const unsigned char* bytes, std::size_t size,
+                                std::vector<ScannedField>& fields) const {
+  fields.clear();
+  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
+  std::uint8_t flags = 0;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < size;) {
+    const std::uint8_t c = byte_class_[bytes[i]];
+    if (!(c & (kLeadByte | kDelimiter))) {
+      flags |= c;
+      ++i;
+    } else if (c & kDelimiter) {
+      fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
+      flags = 0;
+      begin = ++i;
+    } else if (passthrough.pair(bytes[i], bytes[i + 1])) {
+      // A second byte is never below 0x40, so it is never the delimiter; after the end of the
+      // line come zeros, which pair with nothing.
+      flags |= kFieldNotDigits;
+      i += 2;
+    } else {
+      flags |= kFieldNotDigits | kFieldNeedsConversion;
+      ++i;
+    }
+  }
+  fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size), flags});
+}
+
+#ifdef MOGURAPPA_FIELD_SCAN_BLOCKS
+namespace {
+
+struct BlockMasks {
+  std::uint64_t lead_range = 0;  // 0x81-0x9F, 0xE0-0xFC
+  std::uint64_t high = 0;        // 0x80 and above
+  std::uint64_t kana = 0;        // 0xA1-0xDF
+  std::uint64_t digit = 0;
+  std::uint64_t hash = 0;
+  std::uint64_t delimiter = 0;
+};
+
+// b in [low, high], unsigned.
+__m128i InRange(__m128i b, unsigned char low, unsigned char high) {
+  const __m128i lo = _mm_set1_epi8(static_cast<char>(low));
+  const __m128i hi = _mm_set1_epi8(static_cast<char>(high));
+  return _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, lo), b),
+                       _mm_cmpeq_epi8(_mm_min_epu8(b, hi), b));
+}
+
+std::uint64_t Bits(__m128i m, int part) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * part);
+}
+
+BlockMasks Classify(const unsigned char* p, int delimiter) {
+  BlockMasks m;
+  const __m128i hash = _mm_set1_epi8('#');
+  const __m128i delim = _mm_set1_epi8(static_cast<char>(delimiter));
+  for (int part = 0; part < 4; ++part) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    m.lead_range |= Bits(_mm_or_si128(InRange(b, 0x81, 0x9F), InRange(b, 0xE0, 0xFC)), part);
+    m.high |= Bits(b, part);
+    m.kana |= Bits(InRange(b, 0xA1, 0xDF), part);
+    m.digit |= Bits(InRange(b, '0', '9'), part);
+    m.hash |= Bits(_mm_cmpeq_epi8(b, hash), part);
+    if (delimiter >= 0) m.delimiter |= Bits(_mm_cmpeq_epi8(b, delim), part);
+  }
+  return m;
+}
+
+}  // namespace
+
+void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
+                              std::vector<ScannedField>& fields) const {
+  fields.clear();
+  constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
+  std::uint8_t flags = 0;
+  std::size_t begin = 0;
+  std::uint64_t lead_before = 0;  // the last byte of the previous block was a lead byte
+  for (std::size_t base = 0; base < size; base += 64) {
+    const BlockMasks m = Classify(line + base, delimiter_);
+    const std::size_t left = size - base;
+    const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+
+    // Which bytes of the stretches of lead-range bytes are first bytes: every other one from
+    // the start of the stretch. Adding a stretch's start bit clears the stretch, so the changed
+    // bits are the stretch; a stretch that goes on from the previous block starts at bit 0 with
+    // the parity that block left.
+    const std::uint64_t a = m.lead_range & valid;
+    const std::uint64_t starts = a & ~(a << 1);
+    std::uint64_t even_starts = starts & kEven;
+    std::uint64_t odd_starts = starts & ~kEven;
+    if (lead_before && (a & 1)) {
+      even_starts &= ~std::uint64_t{1};
+      odd_starts |= 1;
+    }
+    const std::uint64_t from_even = a & (a ^ (a + even_starts));
+    const std::uint64_t from_odd = a & (a ^ (a + odd_starts));
+    const std::uint64_t leads = (from_even & kEven) | (from_odd & ~kEven);
+    const std::uint64_t seconds = (leads << 1) | lead_before;
+    lead_before = leads >> 63;
+
+    // A byte of 0x80 or above that is neither a lead byte nor a whole character, standing
+    // where a character starts; and every pair that does not come back unchanged.
+    std::uint64_t convert = m.high & ~a & ~m.kana & ~seconds & valid;
+    for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rest));
+      if (!passthrough.pair(line[at], line[at + 1])) convert |= rest & (~rest + 1);
+    }
+    const std::uint64_t not_digits = ~m.digit & valid;
+
+    auto gather = [&](std::uint64_t range) {
+      if (m.hash & range) flags |= kFieldHasHash;
+      if (not_digits & range) flags |= kFieldNotDigits;
+      if (convert & range) flags |= kFieldNeedsConversion;
+    };
+    std::uint64_t from = ~std::uint64_t{0};  // the bits of the current field in this block
+    for (std::uint64_t rest = m.delimiter & valid; rest != 0; rest &= rest - 1) {
+      const int at = std::countr_zero(rest);
+      const std::uint64_t below = (std::uint64_t{1} << at) - 1;
+      gather(from & below);
+      fields.push_back(
+          {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(base + at), flags});
+      flags = 0;
+      begin = base + static_cast<std::size_t>(at) + 1;
+      from = at == 63 ? 0 : ~std::uint64_t{0} << (at + 1);
+    }
+    gather(from & valid);
+  }
+  fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size), flags});
+}
+#else
+void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
+                              std::vector<ScannedField>& fields) const {
+  ScanBytewise(line, size, fields);
+}
+#endif
+
+}  // namespace mogurappa

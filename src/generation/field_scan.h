@@ -1,0 +1,49 @@
+// The fields of a CSV line and what each holds, read from its code page 932 bytes without
+// decoding them: the delimiter, "#" and the digits are all below 0x40, and no byte below 0x40 is
+// ever the second byte of a character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mogurappa {
+
+enum : std::uint8_t {
+  kFieldHasHash = 1,          // a "#" is in the field
+  kFieldNotDigits = 2,        // some character is not an ASCII digit (never set for an empty field)
+  kFieldNeedsConversion = 4,  // some bytes do not come back unchanged from decoding and encoding
+};
+
+struct ScannedField {
+  std::uint32_t begin;
+  std::uint32_t end;
+  std::uint8_t flags;
+};
+
+class FieldScanner {
+ public:
+  // Zero bytes that must follow the line in memory.
+  static constexpr std::size_t kSlack = 64;
+
+  // delimiter: a byte below 0x40 that is a character of its own, or -1 for none.
+  explicit FieldScanner(int delimiter);
+
+  // The fields in order; the flags may say a field needs conversion when it does not (never the
+  // other way round), and both ways of scanning give the same result.
+  void Scan(const unsigned char* line, std::size_t size, std::vector<ScannedField>& fields) const;
+  // One character after the other.
+  void ScanBytewise(const unsigned char* line, std::size_t size,
+                    std::vector<ScannedField>& fields) const;
+  // 64 bytes at a time, where the processor allows it and the code page has the usual layout.
+  bool blocks() const { return blocks_; }
+  void ScanBlocks(const unsigned char* line, std::size_t size,
+                  std::vector<ScannedField>& fields) const;
+
+ private:
+  int delimiter_;
+  bool blocks_ = false;
+  std::uint8_t byte_class_[256];
+};
+
+}  // namespace mogurappa

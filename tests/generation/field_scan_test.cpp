@@ -1,0 +1,119 @@
+// Both ways of scanning a line give the same fields and flags, and the flags are what the
+// decoded fields hold.
+#include "generation/field_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generation/generation_run.h"
+#include "platform/cp932.h"
+
+namespace mogurappa {
+namespace {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint32_t Below(std::uint32_t n) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state_ >> 33) % n;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Long lines, so that stretches of lead bytes run across the 64-byte blocks, made mostly of
+// lead bytes, second bytes, kana, the delimiter, "#" and digits.
+std::string RandomLine(Random& random) {
+  static const unsigned char kBytes[] = {0x81, 0x82, 0x88, 0x9f, 0xe0, 0xfc, 0x87, 0xed,
+                                         0xa0, 0x80, 0xfd, 0xa1, 0xdf, 0x40, 0x7f, '#',
+                                         '1',  '0',  ',',  'a',  '\t', 0x00, 0xff, 0x5c};
+  std::string line;
+  const std::uint32_t length = random.Below(400);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    line.push_back(static_cast<char>(random.Below(3) == 0 ? random.Below(256)
+                                                          : kBytes[random.Below(sizeof kBytes)]));
+  }
+  return line;
+}
+
+std::string Padded(const std::string& line) {
+  return line + std::string(FieldScanner::kSlack, '\0');
+}
+
+TEST(FieldScan, BlocksAndBytewiseAgree) {
+  for (int delimiter : {static_cast<int>(','), static_cast<int>('\t'), -1}) {
+    FieldScanner scanner(delimiter);
+    if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
+    Random random(64 + delimiter);
+    std::vector<ScannedField> by_blocks;
+    std::vector<ScannedField> bytewise;
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+      const std::string line = RandomLine(random);
+      const std::string padded = Padded(line);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+      scanner.ScanBlocks(bytes, line.size(), by_blocks);
+      scanner.ScanBytewise(bytes, line.size(), bytewise);
+      ASSERT_EQ(by_blocks.size(), bytewise.size()) << "iteration " << iteration;
+      for (std::size_t k = 0; k < bytewise.size(); ++k) {
+        ASSERT_EQ(by_blocks[k].begin, bytewise[k].begin) << "iteration " << iteration;
+        ASSERT_EQ(by_blocks[k].end, bytewise[k].end) << "iteration " << iteration;
+        ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags)
+            << "iteration " << iteration << ", field " << k;
+      }
+    }
+  }
+}
+
+// The flags against the decoded fields: "#" and digits exactly, and a field said to need no
+// conversion really comes back unchanged.
+TEST(FieldScan, FlagsTellWhatTheDecodedFieldsHold) {
+  FieldScanner scanner(',');
+  Random random(932932);
+  std::vector<ScannedField> fields;
+  std::vector<std::u16string> decoded;
+  for (int iteration = 0; iteration < 20000; ++iteration) {
+    std::string line = RandomLine(random);
+    if (random.Below(2) == 0) line += "\x82\xa0\x88\x9f\x82\xa0,\x88\x9f\x88\x9f";  // plain text
+    const std::string padded = Padded(line);
+    scanner.Scan(reinterpret_cast<const unsigned char*>(padded.data()), line.size(), fields);
+    SplitFields(DecodeCp932(line), u",", decoded);
+    ASSERT_EQ(fields.size(), decoded.size()) << "iteration " << iteration;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const std::u16string& text = decoded[k];
+      const std::string bytes = line.substr(fields[k].begin, fields[k].end - fields[k].begin);
+      const bool has_hash = text.find(u'#') != std::u16string::npos;
+      bool digits = true;
+      for (char16_t c : text) digits = digits && c >= u'0' && c <= u'9';
+      ASSERT_EQ((fields[k].flags & kFieldHasHash) != 0, has_hash) << "iteration " << iteration;
+      ASSERT_EQ((fields[k].flags & kFieldNotDigits) == 0, digits) << "iteration " << iteration;
+      if (!(fields[k].flags & kFieldNeedsConversion)) {
+        ASSERT_EQ(EncodeCp932(text), bytes) << "iteration " << iteration << ", field " << k;
+      }
+    }
+  }
+}
+
+TEST(FieldScan, PlainJapaneseNeedsNoConversion) {
+  FieldScanner scanner(',');
+  // もぐら, 亜 (second byte in the lead range) repeated across a block boundary, ｶﾅ, ABC.
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += "\x82\xe0\x82\xae\x82\xe7";
+  line += ",";
+  for (int i = 0; i < 40; ++i) line += "\x88\x9f";
+  line += ",\xb6\xc5,ABC";
+  const std::string padded = Padded(line);
+  std::vector<ScannedField> fields;
+  scanner.Scan(reinterpret_cast<const unsigned char*>(padded.data()), line.size(), fields);
+  ASSERT_EQ(fields.size(), 4u);
+  for (const ScannedField& field : fields) {
+    EXPECT_EQ(field.flags, kFieldNotDigits);
+  }
+}
+
+}  // namespace
+}  // namespace mogurappa
