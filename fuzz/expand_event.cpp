@@ -1,12 +1,14 @@
-// Arbitrary templates and fields: CountPlaceholders and ExpandEvent must give exactly what the
-// literal sequential passes give, however the generation core goes about it.
+// Arbitrary templates and fields: CountPlaceholders, ExpandEvent and the event assembler that
+// the generation run uses must give exactly what the literal sequential passes give.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "check.h"
 #include "fuzz_text.h"
+#include "generation/event_assembler.h"
 #include "generation/placeholders.h"
+#include "platform/cp932.h"
 #include "reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,5 +27,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // says nothing new and would only exhaust memory.
   if (!expected) return -1;
   FUZZ_CHECK(mogurappa::ExpandEvent(event_template, event_number, fields, count) == *expected);
+
+  // The same fields as a CSV line on disk would hold them: in code page 932, cut at commas, so
+  // a field holds no comma and no line break, and only what the code page can hold.
+  if (count == 0) return 0;
+  std::string line;
+  std::vector<std::u16string> read_fields;
+  for (int k = 0; k < count; ++k) {
+    std::u16string field;
+    for (char16_t c : fields[k]) {
+      if (c != u',' && c != u'\r') field.push_back(c);
+    }
+    const std::string bytes = mogurappa::EncodeCp932(field);
+    if (k > 0) line += ',';
+    line += bytes;
+    read_fields.push_back(mogurappa::DecodeCp932(bytes));
+  }
+  const std::optional<std::u16string> expected_line =
+      ReferenceExpand(event_template, event_number, read_fields, count, std::size_t{1} << 16);
+  if (!expected_line) return 0;
+  mogurappa::EventAssembler assembler(event_template, count, u",");
+  FUZZ_CHECK(assembler.Split(line) == static_cast<std::size_t>(count));
+  std::string out;
+  assembler.AppendEventLine(event_number, out);
+  FUZZ_CHECK(out == mogurappa::EncodeCp932(*expected_line) + "\r\n");
   return 0;
 }
