@@ -89,18 +89,6 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
   return written;
 }
 
-std::u16string PathText(const std::filesystem::path& path) {
-  return std::u16string(path.native().begin(), path.native().end());
-}
-
-std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename());
-  }
-  return names;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mogurappa::fuzz {
 
@@ -42,6 +43,20 @@ inline std::optional<std::string> ReadFileBytes(const std::filesystem::path& pat
     bytes.append(buffer, n);
   std::fclose(file);
   return bytes;
+}
+
+// A path as the window would hand it to a command.
+inline std::u16string PathText(const std::filesystem::path& path) {
+  return std::u16string(path.native().begin(), path.native().end());
+}
+
+// What a folder holds, in the order the system lists it.
+inline std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
 }
 
 }  // namespace mogurappa::fuzz

@@ -28,14 +28,6 @@ ReferenceWindow Controls(const FakeSettingsWindow& w) {
   return {w.start_number, w.csv_path, w.kanma, w.tab, w.event_template};
 }
 
-std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename());
-  }
-  return names;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

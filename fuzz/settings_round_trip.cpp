@@ -53,18 +53,6 @@ std::u16string OneLine(std::u16string text) {
   return text;
 }
 
-std::u16string Text(const std::filesystem::path& path) {
-  return std::u16string(path.native().begin(), path.native().end());
-}
-
-std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename());
-  }
-  return names;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   from.kanma = saved.kanma;
   from.tab = saved.tab;
   from.event_template = saved.event_template;
-  from.dialogs.answers.push_back(Text(file));
+  from.dialogs.answers.push_back(PathText(file));
   mogurappa::SaveSettings(from);
   FUZZ_CHECK(from.message_service.shown.empty());
   FUZZ_CHECK(Entries(folder) == std::vector<std::filesystem::path>{"s.mgp"});
@@ -111,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   to.kanma = !saved.kanma;
   to.tab = !saved.kanma && !saved.tab;
   to.event_template = u"other";
-  to.dialogs.answers.push_back(Text(file));
+  to.dialogs.answers.push_back(PathText(file));
   mogurappa::LoadSettings(to);
   FUZZ_CHECK(to.message_service.shown.empty());
   FUZZ_CHECK(to.start_number == AsWritten(saved.start_number).substr(0, 4));

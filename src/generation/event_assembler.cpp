@@ -189,13 +189,34 @@ const std::u16string& EventAssembler::DecodedField(std::size_t k) {
   return decoded_fields_[k];
 }
 
-void EventAssembler::AppendAssembled(int event_number, std::string& out) {
+std::size_t EventAssembler::AssembledSize() const {
   std::size_t total = kHeadingSize + compiled_.literal_size() + kTrailerSize;
   for (std::size_t k = 0; k < field_out_.size(); ++k) {
     total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_out_[k].size;
   }
+  return total;
+}
+
+// A high surrogate at the end of one literal and a low one at the start of the next, with only
+// empty fields between, are one character of the event text: one "?" instead of the two that
+// the literals were encoded with.
+char* EventAssembler::PutPiece(char* p, const CompiledTemplate::Piece& piece, const char* literals,
+                               bool& high_before) const {
+  if (piece.field < 0) {
+    const bool joins = high_before && piece.starts_with_low_surrogate;
+    p = Put(p, literals + piece.offset + joins, piece.size - joins);
+    high_before = piece.ends_with_high_surrogate;
+    return p;
+  }
+  const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
+  if (field.size == 0) return p;
+  high_before = false;
+  return Put(p, field.data, field.size);
+}
+
+void EventAssembler::AppendAssembled(int event_number, std::string& out) {
   const std::size_t start = out.size();
-  out.resize(start + total + kSlack);
+  out.resize(start + AssembledSize() + kSlack);
   char* p = PutHeading(out.data() + start, event_number);
 
   const char* literals = compiled_.literal_bytes();
@@ -211,21 +232,9 @@ void EventAssembler::AppendAssembled(int event_number, std::string& out) {
     }
     p = Put(p, literals + steps[slots].offset, steps[slots].size);
   } else {
-    // A high surrogate at the end of one literal and a low one at the start of the next, with
-    // only empty fields between, are one character of the event text: one "?" instead of the
-    // two that the literals were encoded with.
     bool high_before = false;
     for (const CompiledTemplate::Piece& piece : compiled_.pieces()) {
-      if (piece.field < 0) {
-        const bool joins = high_before && piece.starts_with_low_surrogate;
-        p = Put(p, literals + piece.offset + joins, piece.size - joins);
-        high_before = piece.ends_with_high_surrogate;
-      } else {
-        const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
-        if (field.size == 0) continue;
-        p = Put(p, field.data, field.size);
-        high_before = false;
-      }
+      p = PutPiece(p, piece, literals, high_before);
     }
   }
   std::memcpy(p, kTrailer, kTrailerSize);
@@ -268,12 +277,8 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
   run_bytes_.append(kSlack, '\0');
 
   // At most: every literal and slot as in AppendAssembled, and the runs' new text besides.
-  std::size_t total = kHeadingSize + compiled_.literal_size() + kTrailerSize + run_bytes_.size();
-  for (std::size_t k = 0; k < field_out_.size(); ++k) {
-    total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_out_[k].size;
-  }
   const std::size_t start = out.size();
-  out.resize(start + total + kSlack);
+  out.resize(start + AssembledSize() + run_bytes_.size() + kSlack);
   char* p = PutHeading(out.data() + start, event_number);
   const char* literals = compiled_.literal_bytes();
   const std::vector<CompiledTemplate::Piece>& pieces = compiled_.run_pieces();
@@ -292,16 +297,7 @@ void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
       continue;
     }
     ++i;
-    if (piece.field < 0) {
-      const bool joins = high_before && piece.starts_with_low_surrogate;
-      p = Put(p, literals + piece.offset + joins, piece.size - joins);
-      high_before = piece.ends_with_high_surrogate;
-    } else {
-      const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
-      if (field.size == 0) continue;
-      p = Put(p, field.data, field.size);
-      high_before = false;
-    }
+    p = PutPiece(p, piece, literals, high_before);
   }
   std::memcpy(p, kTrailer, kTrailerSize);
   p += kTrailerSize;

@@ -38,6 +38,10 @@ class EventAssembler {
  private:
   Path AppendByLiteralPasses(int event_number, std::string& out);
   void AppendAssembled(int event_number, std::string& out);
+  // Room for the heading, every literal, every slot's field and the trailer.
+  std::size_t AssembledSize() const;
+  char* PutPiece(char* p, const CompiledTemplate::Piece& piece, const char* literals,
+                 bool& high_before) const;
   void AppendWithRunPasses(int event_number, std::string& out);
   const std::u16string& DecodedField(std::size_t k);
 
