@@ -14,6 +14,7 @@
 #include "platform/cp932.h"
 #include "support/fake_services.h"
 #include "support/printing.h"
+#include "support/seeded_random.h"
 #include "support/temp_dir.h"
 
 namespace mogurappa {
@@ -173,19 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A small generator with its own arithmetic, so the cases are the same with every library.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint32_t Below(std::uint32_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33) % n;
-  }
-  bool OneIn(std::uint32_t n) { return Below(n) == 0; }
-
- private:
-  std::uint64_t state_;
-};
+using Random = testing::SeededRandom;
 
 // Templates and fields made mostly of "#", digits and line breaks, with whole placeholders
 // thrown in, so that shared "#", joins across fields and placeholders brought in by fields

@@ -10,21 +10,12 @@
 
 #include "generation/generation_run.h"
 #include "platform/cp932.h"
+#include "support/seeded_random.h"
 
 namespace mogurappa {
 namespace {
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint32_t Below(std::uint32_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33) % n;
-  }
-
- private:
-  std::uint64_t state_;
-};
+using Random = testing::SeededRandom;
 
 // Long lines, so that stretches of lead bytes run across the 64-byte blocks, made mostly of
 // lead bytes, second bytes, kana, the delimiter, "#" and digits.
