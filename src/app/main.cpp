@@ -1,7 +1,7 @@
 // Program start: the application, Qt's own dialogs in Japanese, and the window.
 #include <QApplication>
-#include <QIcon>
 
+#include "app/program_icon.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/qt_services.h"
@@ -11,7 +11,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mogurappa.png")));
+  QApplication::setWindowIcon(mogurappa::ProgramIcon());
   // Lets a Wayland desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MOGURAPPA_APP_ID));
 
