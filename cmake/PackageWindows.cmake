@@ -1,8 +1,9 @@
 # Makes the zip a Windows user unpacks and runs (cmake -P, from the windows_zip target):
 # the program, the DLLs it and its Qt plugins load (found by reading their imports), Qt's
 # Japanese translation, and the licence texts of everything shipped with where its source is.
-# Input variables: EXE, QT_PREFIX, RUNTIME_DLLS, QTBASE_JA, OBJDUMP, VERSION, SOURCE_DIR, OUT.
-foreach(var EXE QT_PREFIX RUNTIME_DLLS QTBASE_JA OBJDUMP VERSION SOURCE_DIR OUT)
+# Input variables: EXE, QT_PREFIX, RUNTIME_DLLS, QTBASE_JA, OBJDUMP, STRIP, VERSION, SOURCE_DIR, OUT.
+cmake_minimum_required(VERSION 3.25)
+foreach(var EXE QT_PREFIX RUNTIME_DLLS QTBASE_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "PackageWindows.cmake: ${var} is not set")
   endif()
@@ -21,6 +22,7 @@ set(plugins platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 set(runtime_dirs)
 foreach(dll IN LISTS RUNTIME_DLLS)
   get_filename_component(dir "${dll}" DIRECTORY)
+  get_filename_component(dir "${dir}" REALPATH)
   list(APPEND runtime_dirs "${dir}")
 endforeach()
 
@@ -32,30 +34,61 @@ foreach(plugin IN LISTS plugins)
 endforeach()
 file(COPY "${EXE}" DESTINATION "${stage}")
 
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${OBJDUMP}")
-# Only what lies in Qt's or the compiler's folders is ours to ship; everything else (kernel32,
-# user32, the C runtime of Windows...) comes with Windows.
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES "${EXE}"
-  LIBRARIES ${roots}
-  DIRECTORIES "${QT_PREFIX}/bin" ${runtime_dirs}
-  RESOLVED_DEPENDENCIES_VAR shipped
-  UNRESOLVED_DEPENDENCIES_VAR from_windows
-  PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-  POST_INCLUDE_REGEXES "^${QT_PREFIX}/bin/" "^/usr/"
-  POST_EXCLUDE_REGEXES ".*")
-list(FILTER shipped EXCLUDE REGEX "^${QT_PREFIX}/plugins/")
-if(NOT shipped MATCHES "Qt6Widgets.dll")
-  message(FATAL_ERROR "PackageWindows.cmake: the imports of ${EXE} name no Qt6Widgets.dll: ${shipped}")
+# The DLLs that the program and the plugins import, and theirs in turn, that lie in Qt's or the
+# compiler's folders; everything else (kernel32, user32, the C runtime of Windows) comes with
+# Windows. Windows matches DLL names without regard to case, and so does this.
+set(known)
+foreach(dir "${QT_PREFIX}/bin" ${runtime_dirs})
+  file(GLOB dlls "${dir}/*.dll")
+  foreach(dll IN LISTS dlls)
+    get_filename_component(base "${dll}" NAME)
+    string(TOLOWER "${base}" lower)
+    if(NOT DEFINED "known_${lower}")
+      get_filename_component(real "${dll}" REALPATH)
+      set("known_${lower}" "${real}")
+    endif()
+  endforeach()
+endforeach()
+set(shipped)
+set(pending ${roots})
+set(seen)
+while(pending)
+  list(POP_FRONT pending binary)
+  execute_process(COMMAND "${OBJDUMP}" -p "${binary}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "PackageWindows.cmake: ${OBJDUMP} cannot read ${binary}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "^DLL Name: " "" dll_name "${import}")
+    string(STRIP "${dll_name}" dll_name)
+    string(TOLOWER "${dll_name}" lower)
+    if(lower IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${lower}")
+    if(DEFINED "known_${lower}")
+      list(APPEND shipped "${known_${lower}}")
+      list(APPEND pending "${known_${lower}}")
+    elseif(lower MATCHES "^(qt6|libstdc|libgcc|libwinpthread)")
+      message(FATAL_ERROR "PackageWindows.cmake: ${binary} needs ${dll_name}, which was not found")
+    endif()
+  endforeach()
+endwhile()
+if(NOT "qt6widgets.dll" IN_LIST seen)
+  message(FATAL_ERROR "PackageWindows.cmake: the imports of ${EXE} name no Qt6Widgets.dll")
 endif()
 foreach(dll IN LISTS shipped)
   file(COPY "${dll}" DESTINATION "${stage}")
 endforeach()
-foreach(dll IN LISTS from_windows)
-  if(dll MATCHES "^(Qt6|lib)")
-    message(FATAL_ERROR "PackageWindows.cmake: ${dll} is needed but was not found")
+
+# A user runs the program, not a debugger: the debugging information (most of libstdc++'s and the
+# program's size) stays out.
+file(GLOB_RECURSE binaries "${stage}/*.exe" "${stage}/*.dll")
+foreach(binary IN LISTS binaries)
+  execute_process(COMMAND "${STRIP}" --strip-debug "${binary}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "PackageWindows.cmake: ${STRIP} failed on ${binary}")
   endif()
 endforeach()
 
@@ -66,7 +99,7 @@ file(COPY "${QTBASE_JA}" DESTINATION "${stage}/translations")
 set(lic "${stage}/licenses")
 file(MAKE_DIRECTORY "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64")
 file(GLOB qt_texts "${QT_PREFIX}/licenses/*.txt")
-list(FILTER qt_texts EXCLUDE REGEX "(LicenseRef-Qt-Commercial|GFDL|SOURCE-VERSION)")
+list(FILTER qt_texts EXCLUDE REGEX "(LicenseRef-Qt-Commercial|GFDL|SOURCE-VERSION|debian-copyright)")
 file(COPY ${qt_texts} DESTINATION "${lic}/qt")
 file(COPY_FILE "${QT_PREFIX}/licenses/debian-copyright.txt" "${lic}/qt/copyright.txt")
 file(COPY_FILE /usr/share/doc/gcc-mingw-w64-base/copyright "${lic}/gcc-runtime/copyright.txt")
