@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,7 +106,7 @@ TEST(QtFileDialogs, OpenDialogWantsAnExistingFileAndOffersTheLastName) {
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_THAT(dialog.nameFilters(), ::testing::ElementsAre(QString::fromUtf16(u"すべてのファイル(*.*) (*)")));
-    EXPECT_THAT(dialog.selectedFiles(), ::testing::ElementsAre(last));
+    EXPECT_THAT(dialog.selectedFiles(), ::testing::ElementsAre(QDir::fromNativeSeparators(last)));
     dialog.selectFile(QString::fromStdString((dir / "noext").string()));
     static_cast<QDialog&>(dialog).accept();
   });
