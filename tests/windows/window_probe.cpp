@@ -57,7 +57,10 @@ BOOL CALLBACK PrintNotepad(HWND window, LPARAM) {
 int PutOnClipboard(const std::wstring& file) {
   std::ifstream in(std::filesystem::path(file), std::ios::binary);
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return 2;
+  if (!in.good() && !in.eof()) {
+    std::fprintf(stderr, "window_probe: the file cannot be read\n");
+    return 2;
+  }
   const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
                                         nullptr, 0);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (units + 1) * sizeof(wchar_t));
@@ -65,10 +68,14 @@ int PutOnClipboard(const std::wstring& file) {
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text, units);
   text[units] = L'\0';
   GlobalUnlock(memory);
-  if (!OpenClipboard(nullptr)) return 3;
+  if (!OpenClipboard(nullptr)) {
+    std::fprintf(stderr, "window_probe: the clipboard cannot be opened\n");
+    return 3;
+  }
   EmptyClipboard();
   const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
   CloseClipboard();
+  if (!put) std::fprintf(stderr, "window_probe: the clipboard refused the text\n");
   return put ? 0 : 4;
 }
 
@@ -94,7 +101,10 @@ int main() {
       std::printf("%zu\n", found.windows.size());
       return 0;
     }
-    if (found.windows.size() != 1) return 2;
+    if (found.windows.size() != 1) {
+      std::fprintf(stderr, "window_probe: %zu visible windows have that title\n", found.windows.size());
+      return 2;
+    }
     RECT client = {};
     GetClientRect(found.windows.front(), &client);
     POINT origin = {0, 0};
