@@ -13,8 +13,8 @@ MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, and what
 # CPack's .deb needs to find the libraries the program links.
 MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file"
-# scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
-MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
+# scripts/bench: GNU time for the peak memory of a process.
+MOGURAPPA_BENCH_PACKAGES="time"
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
 # prints the one command that would and stops.
