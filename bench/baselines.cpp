@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "generation/generation_run.h"
 #include "generation/placeholders.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"

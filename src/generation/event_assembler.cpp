@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "generation/cp932_passthrough.h"
-#include "generation/generation_run.h"
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
 
@@ -125,7 +124,7 @@ std::size_t EventAssembler::Split(std::string_view line) {
 
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::string& out) {
   if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(count()) || event_number < 0 ||
-      event_number > 9999) {
+      event_number > kMaxEventNumber) {
     return AppendByLiteralPasses(event_number, out);
   }
   bool all_hold = true;

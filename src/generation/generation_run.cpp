@@ -15,8 +15,6 @@
 namespace mogurappa {
 namespace {
 
-constexpr int kMaxEventNumber = 9999;
-
 std::u16string Digits(std::int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 
 GenerationOutcome Warning(std::u16string text) {
@@ -120,22 +118,6 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
 }
 
 }  // namespace
-
-void SplitFields(std::u16string_view line, std::u16string_view delimiter,
-                 std::vector<std::u16string>& fields) {
-  fields.clear();
-  if (delimiter.empty()) {
-    fields.emplace_back(line);
-    return;
-  }
-  std::size_t start = 0;
-  for (std::size_t hit = line.find(delimiter); hit != std::u16string_view::npos;
-       hit = line.find(delimiter, start)) {
-    fields.emplace_back(line.substr(start, hit - start));
-    start = hit + delimiter.size();
-  }
-  fields.emplace_back(line.substr(start));
-}
 
 GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services) {
   GenerationOutcome outcome;
