@@ -218,6 +218,44 @@ TEST_F(GenerationRun, StartNumberBeyondTheIntegerRangeIsAnUnexpectedError) {
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
 }
 
+struct EncodingCase {
+  const char* name;
+  std::string csv;
+  std::u16string event_template;
+  std::string events;  // everything after the empty entry at the start
+};
+
+class GenerationCsvEncoding : public GenerationRun,
+                              public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(GenerationCsvEncoding, ByteOrderMarkMeansUtf8AndTheOutputIsCodePage932) {
+  const EncodingCase& c = GetParam();
+  Run(Input(u"0", c.event_template, Csv(c.csv)));
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()), "\r\n" + c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, GenerationCsvEncoding,
+    ::testing::Values(
+        EncodingCase{"MarkIsDropped", "\xEF\xBB\xBF" "abc", u"#1#",
+                     "CE_0000 { \r\nabc\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"JapaneseIsEncodedAgain", "\xEF\xBB\xBF\xE6\x9D\xB1\xE4\xBA\xAC,x", u"#1#=#2#",
+                     "CE_0000 { \r\n\x93\x8c\x8b\x9e=x\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"WhatCodePage932CannotHoldIsAQuestionMark",
+                     "\xEF\xBB\xBF\xF0\x9F\x98\x80", u"<#1#>",
+                     "CE_0000 { \r\n<?>\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"InvalidUtf8IsAReplacementCharacter", "\xEF\xBB\xBF" "a\xFF" "b", u"#1#",
+                     "CE_0000 { \r\na?b\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"FieldsTakePartInThePasses", "\xEF\xBB\xBF#2#,\xE5\x80\xA4", u"#1#/#2#",
+                     "CE_0000 { \r\n\x92\x6c/\x92\x6c\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"AnEmptyFirstLineAfterTheMarkStillCounts", "\xEF\xBB\xBF\r\nx", u"#1#",
+                     "\r\nCE_0001 { \r\nx\r\n}\r\n\r\n\r\n"},
+        // Without the mark the same bytes are code page 932, which holds them as they are.
+        EncodingCase{"WithoutTheMarkItIsCodePage932", "\xE6\x9D\xB1", u"#1#",
+                     "CE_0000 { \r\n\xE6\x9D\xB1\r\n}\r\n\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct NoticeCase {
   const char* name;
   std::string csv;
@@ -241,7 +279,10 @@ TEST_P(GenerationWithoutData, IsAnUnexpectedErrorThatKeepsTheEarlierOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Csv, GenerationWithoutData,
                          ::testing::Values(NoticeCase{"NoLines", ""},
-                                           NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"}),
+                                           NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"},
+                                           NoticeCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF"},
+                                           NoticeCase{"AByteOrderMarkAndEmptyLines",
+                                                      "\xEF\xBB\xBF\r\n\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {

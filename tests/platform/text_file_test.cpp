@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/cp932.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +34,27 @@ std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
   return lines;
 }
 
+// The lines as ReadLineInPlace gives them, each checked for what it promises after its end.
+std::vector<std::string> ReadAllInPlace(const std::filesystem::path& path) {
+  TextReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.ReadLineInPlace(line)) {
+    const char after = line.data()[line.size()];
+    EXPECT_TRUE(after == '\r' || after == '\0') << "after line " << lines.size();
+    lines.emplace_back(line);
+  }
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+std::vector<std::u16string> Decoded(const std::vector<std::string>& lines) {
+  std::vector<std::u16string> decoded;
+  for (const std::string& line : lines) decoded.push_back(DecodeCp932(line));
+  return decoded;
+}
+
 struct LineCase {
   const char* name;
   std::string bytes;
@@ -45,6 +67,7 @@ TEST_P(ReadTextLineEndings, CutsLinesAtCrLfAndLoneCr) {
   TempDir dir;
   WriteBytes(dir / "in.txt", GetParam().bytes);
   EXPECT_EQ(ReadAllLines(dir / "in.txt"), GetParam().lines);
+  EXPECT_EQ(Decoded(ReadAllInPlace(dir / "in.txt")), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +107,36 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
     std::vector<std::size_t> lengths;
     for (const auto& line : ReadAllLines(dir / "in.txt")) lengths.push_back(line.size());
     EXPECT_EQ(lengths, c.lengths);
+    lengths.clear();
+    for (const auto& line : ReadAllInPlace(dir / "in.txt")) lengths.push_back(line.size());
+    EXPECT_EQ(lengths, c.lengths);
+  }
+}
+
+TEST(TextReader, SkipsOnlyAByteOrderMarkAtTheStart) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "a\r\nb", true, {"a", "b"}},
+      {"\xEF\xBB\xBF", true, {}},
+      {"\xEF\xBB\xBF\r\n", true, {""}},
+      {"\xEF\xBB", false, {"\xEF\xBB"}},
+      {"a\xEF\xBB\xBF", false, {"a\xEF\xBB\xBF"}},
+      {"", false, {}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteBytes(dir / "in.txt", c.bytes);
+    TextReader reader;
+    ASSERT_TRUE(reader.Open(dir / "in.txt"));
+    EXPECT_EQ(reader.SkipUtf8Mark(), c.utf8) << c.bytes;
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLineInPlace(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
   }
 }
 
