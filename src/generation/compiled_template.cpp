@@ -58,7 +58,7 @@ void CompiledTemplate::AddLiteral(std::u16string_view text) {
     return;
   }
   steps_.push_back({static_cast<std::uint32_t>(offset), size, static_cast<std::uint32_t>(count_),
-                    starting_stretch_});
+                    starting_stretch_, 0});
   starting_stretch_ = -1;
   step_open_ = true;
 }
@@ -66,7 +66,7 @@ void CompiledTemplate::AddLiteral(std::u16string_view text) {
 void CompiledTemplate::AddSlot(int field) {
   if (!step_open_) {
     steps_.push_back({static_cast<std::uint32_t>(literal_bytes_.size()), 0,
-                      static_cast<std::uint32_t>(field), starting_stretch_});
+                      static_cast<std::uint32_t>(field), starting_stretch_, 0});
     starting_stretch_ = -1;
   } else {
     steps_.back().field = static_cast<std::uint32_t>(field);
@@ -113,8 +113,13 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
 
   const auto stretch = static_cast<std::uint32_t>(stretches_.size());
   stretches_.push_back({std::u16string(stretch_text), 0});
-  step_open_ = false;
-  starting_stretch_ = static_cast<std::int32_t>(stretch);
+  if (step_open_) {
+    // The text before the stretch and the stretch's first literal or slot share one step.
+    steps_.back().stretch = static_cast<std::int32_t>(stretch);
+    steps_.back().before = steps_.back().size;
+  } else {
+    starting_stretch_ = static_cast<std::int32_t>(stretch);
+  }
   for (const Item& item : items) {
     if (item.field < 0) {
       AddLiteral(item.text);

@@ -11,14 +11,14 @@
 //   exposed  a slot with no barrier on either side inside its stretch: an empty or all-digit
 //            field there can join its neighbours into a placeholder that a later pass replaces.
 //   step     literal bytes followed by one slot (or none); the compiled template is a list of
-//            them, and a new step starts where each stretch starts.
+//            them. A stretch starts in a step (after the text before it) and ends with one.
 //   troubled a stretch that this line's fields change beyond filling its slots: a field with a
 //            "#" in one of its slots, or an empty or all-digit field in an exposed one. Only a
 //            troubled stretch goes through the passes, on its own text.
 //
 // Worked example, the template "##1#2#" (two placeholders, one stretch):
 //   pass 1 finds "#1#" at offset 1, so the stretch compiles to the steps
-//     ["#", slot of field 1]  ["2#", no slot]
+//     ["#", slot of field 1]  ["2#", no slot]    (the stretch starts at step 0, byte 0)
 //   and the slot is exposed: "#" on its left, "2" on its right.
 //   field 1 = "x":  the slot holds, the steps give "#" "x" "2#" = "#x2#", which is what the
 //                   passes give (pass 2 finds no "#2#" in "#x2#").
@@ -40,7 +40,8 @@ class CompiledTemplate {
     std::uint32_t offset;  // the literal bytes before the slot in literal_bytes(), maybe none
     std::uint32_t size;
     std::uint32_t field;   // the 0-based field of the slot; count() for a step without a slot
-    std::int32_t stretch;  // the stretch that starts with this step, or -1
+    std::int32_t stretch;  // the stretch that starts in this step, or -1
+    std::uint32_t before;  // that stretch: how many of the literal bytes come before it
   };
 
   struct Stretch {

@@ -203,6 +203,7 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
     const CompiledTemplate::Step& step = steps[i];
     if (troubled_at[step.stretch]) {
       const std::size_t r = static_cast<std::size_t>(step.stretch);
+      p = Put(p, literals + step.offset, step.before);
       p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
       i = compiled_.stretches()[r].end;
       continue;

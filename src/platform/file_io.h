@@ -78,6 +78,12 @@ bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesyst
 // Puts from in the place of to in one step; to keeps its old content if this fails.
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
                  std::u16string& error);
+// The same for a file that need not reach the disk at once. On Linux the two names are swapped
+// and the old file is then removed: replacing a file by rename makes some file systems (ext4)
+// start writing the new one out at once, which swapping does not. At every moment `to` names
+// the old or the new file. Where swapping is not possible, RenameOver.
+bool ReplaceWithoutWriteOut(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::u16string& error);
 void RemoveFileQuietly(const std::filesystem::path& path);
 
 }  // namespace mogurappa

@@ -147,6 +147,21 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
   return false;
 }
 
+bool ReplaceWithoutWriteOut(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::u16string& error) {
+#ifdef __linux__
+  // Only with a regular file: swapped with a folder, the old one could not be removed.
+  struct stat old {};
+  if (::lstat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+#endif
+  // No old file, or a file system that cannot swap: a rename reports any failure as before.
+  return RenameOver(from, to, error);
+}
+
 void RemoveFileQuietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
 }  // namespace mogurappa

@@ -148,6 +148,11 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
   return false;
 }
 
+bool ReplaceWithoutWriteOut(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::u16string& error) {
+  return RenameOver(from, to, error);
+}
+
 void RemoveFileQuietly(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
 
 }  // namespace mogurappa

@@ -173,7 +173,9 @@ bool FileReplacement::Commit(bool durable) {
   if (durable && !file_.Sync()) return Fail(file_.error());
   if (!file_.Close()) return Fail(file_.error());
   std::u16string error;
-  if (!RenameOver(temporary_, target_, error)) return Fail(error);
+  const bool replaced = durable ? RenameOver(temporary_, target_, error)
+                                : ReplaceWithoutWriteOut(temporary_, target_, error);
+  if (!replaced) return Fail(error);
   open_ = false;
   temporary_.clear();
   return true;

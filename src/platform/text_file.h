@@ -65,7 +65,8 @@ class FileReplacement {
   bool Write(std::string_view bytes);
   // The text in code page 932, then CR LF.
   bool WriteTextLine(std::u16string_view text);
-  // durable: the data reaches the disk before the rename, for files the user keeps.
+  // durable: the data reaches the disk before the rename, for files the user keeps; otherwise
+  // the names are swapped where the system can (ReplaceWithoutWriteOut).
   bool Commit(bool durable);
   void Abandon();
 

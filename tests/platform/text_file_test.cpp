@@ -174,7 +174,14 @@ TEST(FileNames, ANameWithANulNamesNoFile) {
   EXPECT_EQ(ReadBytes(dir / "data.csv"), "x");
 }
 
-TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
+// Both ways of committing: durable (fsync and rename), and the quick one, which swaps the names
+// where it can.
+class FileReplacementCommit : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Commit, FileReplacementCommit, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Durable" : "Quick"; });
+
+TEST_P(FileReplacementCommit, ReplacesTheWholeFileAndLeavesNothingElse) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old content that is longer than the new one");
   FileReplacement out(dir / "tmp.txt");
@@ -184,7 +191,7 @@ TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
   EXPECT_TRUE(out.WriteTextLine(u""));
   // Until the commit the old file is untouched.
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old content that is longer than the new one");
-  ASSERT_TRUE(out.Commit(true));
+  ASSERT_TRUE(out.Commit(GetParam()));
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "\x82\xa0\r\nx\r\n");
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }
@@ -218,7 +225,7 @@ TEST(FileReplacement, AnAbandonedReplacementLeavesTheOldFile) {
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }
 
-TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
+TEST_P(FileReplacementCommit, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
   TempDir dir;
   // A folder where the file should go: the rename fails at the very end.
   std::filesystem::create_directory(dir / "tmp.txt");
@@ -230,7 +237,7 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
     FileReplacement out(target);
     out.Begin();
     out.WriteTextLine(u"data");
-    EXPECT_FALSE(out.Commit(true)) << target;
+    EXPECT_FALSE(out.Commit(GetParam())) << target;
     EXPECT_TRUE(out.failed()) << target;
     EXPECT_THAT(out.error(), ::testing::Not(IsEmpty())) << target;
   }
@@ -240,7 +247,7 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
 }
 
 #ifndef _WIN32
-TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
+TEST_P(FileReplacementCommit, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
   TempDir dir;
   WriteBytes(dir / "real.mgp", "old");
   std::filesystem::permissions(dir / "real.mgp", std::filesystem::perms(0640));
@@ -248,7 +255,7 @@ TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
   FileReplacement out(dir / "link.mgp");
   ASSERT_TRUE(out.Begin());
   out.Write("new");
-  ASSERT_TRUE(out.Commit(true));
+  ASSERT_TRUE(out.Commit(GetParam()));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mgp"));
   EXPECT_EQ(ReadBytes(dir / "real.mgp"), "new");
   EXPECT_EQ(std::filesystem::status(dir / "real.mgp").permissions(), std::filesystem::perms(0640));
