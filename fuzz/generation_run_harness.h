@@ -72,9 +72,8 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
   for (const std::string& bytes : ReferenceLines(csv)) {
     ++position;
     if (bytes.empty()) continue;
-    const std::vector<std::u16string> fields =
-        ReferenceFields(utf8 ? mogurappa::Utf8ToUtf16(bytes) : mogurappa::DecodeCp932(bytes),
-                        delimiter);
+    const std::vector<std::u16string> fields = ReferenceFields(
+        utf8 ? mogurappa::Utf8ToUtf16(bytes) : mogurappa::DecodeCp932(bytes), delimiter);
     if (fields.size() != static_cast<std::size_t>(count)) {
       return Warn(u"最大置換番号#" + Digits(count) + u"#　と　CSVファイル" + Digits(position) +
                   u"行目の項目数" + Digits(static_cast<std::int64_t>(fields.size())) +

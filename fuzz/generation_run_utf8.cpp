@@ -3,5 +3,6 @@
 #include "generation_run_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return mogurappa::fuzz::FuzzGenerationRun(data, size, mogurappa::fuzz::CsvEncoding::kUtf8WithMark);
+  return mogurappa::fuzz::FuzzGenerationRun(data, size,
+                                            mogurappa::fuzz::CsvEncoding::kUtf8WithMark);
 }

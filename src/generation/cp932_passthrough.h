@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 
 namespace mogurappa {
 
@@ -17,15 +19,26 @@ class Cp932Passthrough {
   bool single(unsigned char byte) const { return single_[byte]; }
   // A two-byte character that survives the round trip.
   bool pair(unsigned char lead, unsigned char trail) const {
-    const std::size_t index = static_cast<std::size_t>(lead) << 8 | trail;
-    return (pairs_[index >> 6] >> (index & 63)) & 1;
+    return pairs_[static_cast<std::size_t>(trail) << 8 | lead];
+  }
+  // The same for the two bytes at p, as they lie in memory: one load of both, and one of the
+  // table, for what is done once per two-byte character of every line.
+  bool pair_at(const unsigned char* p) const {
+    std::uint16_t both;
+    std::memcpy(&both, p, 2);
+    if constexpr (std::endian::native == std::endian::big) {
+      both = static_cast<std::uint16_t>(both >> 8 | both << 8);
+    }
+    return pairs_[both];
   }
 
  private:
   Cp932Passthrough();
 
   std::bitset<256> single_;
-  std::array<std::uint64_t, 256 * 256 / 64> pairs_{};  // one bit per pair, small enough for L1
+  // Indexed by lead | trail << 8: the byte order of a little-endian load of the pair. Of its
+  // 64 KiB a run touches only the rows of the characters its file holds.
+  std::array<std::uint8_t, 256 * 256> pairs_{};
 };
 
 }  // namespace mogurappa

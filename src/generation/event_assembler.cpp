@@ -29,36 +29,41 @@ constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then Write
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
 constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
+// The passes run on code page 932 bytes instead of decoded text, and find the same: "#" and the
+// digits are never part of a two-byte character (a second byte is never below 0x40), and every
+// field's bytes are those of its text encoded (they pass through, or were converted), while
+// encoding goes character by character.
+
 // The lowest k >= from, up to count, whose placeholder occurs in text; count + 1 if none. The
 // passes in between find nothing, so skipping them changes nothing.
-std::size_t NextPass(std::u16string_view text, std::size_t from, std::size_t count) {
+std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count) {
   std::size_t best = count + 1;
-  for (std::size_t i = text.find(u'#'); i != std::u16string_view::npos;
-       i = text.find(u'#', i + 1)) {
+  for (std::size_t i = text.find('#'); i != std::string_view::npos; i = text.find('#', i + 1)) {
     std::size_t value = 0;
     std::size_t j = i + 1;
-    while (j < text.size() && j - i <= 2 && text[j] >= u'0' && text[j] <= u'9') {
-      value = value * 10 + (text[j] - u'0');
+    while (j < text.size() && j - i <= 2 && text[j] >= '0' && text[j] <= '9') {
+      value = value * 10 + static_cast<std::size_t>(text[j] - '0');
       ++j;
     }
     // "#", one or two digits without a leading zero, "#".
-    if (j == i + 1 || j >= text.size() || text[j] != u'#' || text[i + 1] == u'0') continue;
+    if (j == i + 1 || j >= text.size() || text[j] != '#' || text[i + 1] == '0') continue;
     if (value >= from && value < best) best = value;
   }
   return best;
 }
 
-// ASCII is the same in code page 932, as the learnt table confirms; the rest goes through the
-// platform's conversion.
-void AppendEncoded(std::u16string_view text, std::string& out) {
-  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  for (char16_t c : text) {
-    if (c >= 0x80 || !passthrough.single(static_cast<unsigned char>(c))) {
-      AppendEncodedCp932(text, out);
-      return;
-    }
+// One pass: every occurrence of `from` in text replaced by `to`, as ReplaceAll does.
+void ReplaceAllBytes(std::string_view text, std::string_view from, std::string_view to,
+                     std::string& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
+       hit = text.find(from, start)) {
+    out.append(text.substr(start, hit - start));
+    out.append(to);
+    start = hit + from.size();
   }
-  out.append(text.begin(), text.end());
+  out.append(text.substr(start));
 }
 
 // Most literals and fields are a few bytes long: one fixed-size copy beats a call that looks at
@@ -99,10 +104,13 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       scanner_(DelimiterByte(delimiter)),
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
-      decoded_(static_cast<std::size_t>(count)),
       troubled_(compiled_.stretches().size() + 1),
       stretch_bytes_(compiled_.stretches().size()) {
-  for (int k = 1; k <= count; ++k) placeholders_.push_back(Placeholder(k));
+  for (int k = 1; k <= count; ++k) {
+    std::string placeholder;
+    for (char16_t c : Placeholder(k)) placeholder.push_back(static_cast<char>(c));
+    placeholders_.push_back(std::move(placeholder));
+  }
   cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
   // Every number a run reaches has four digits; the heading is ASCII.
   for (char16_t c : EventHeading(0)) heading_.push_back(static_cast<char>(c));
@@ -165,6 +173,7 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
     }
     any_conversion = any_conversion || (field.flags & kNeedsConversion);
     field_bytes_[k] = {line_ + field.begin, 0, field.end - field.begin};
+    size += static_cast<std::size_t>(compiled_.uses(index)) * (field.end - field.begin);
   }
   if (any_conversion) {
     converted_.clear();
@@ -173,9 +182,15 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
       // Decoded on its own, the field is what decoding the line and cutting it gives, since the
       // cut falls between characters.
       const std::size_t offset = converted_.size();
-      AppendEncodedCp932(DecodedField(k), converted_);
+      scratch_.clear();
+      AppendDecodedCp932(
+          std::string_view(line_ + fields_[k].begin, fields_[k].end - fields_[k].begin), scratch_);
+      AppendEncodedCp932(scratch_, converted_);
+      const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
+      size -= uses * field_bytes_[k].size;
       field_bytes_[k].offset = static_cast<std::uint32_t>(offset);
       field_bytes_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
+      size += uses * field_bytes_[k].size;
     }
     converted_.append(kSlack, '\0');
     for (std::size_t k = 0; k < fields_.size(); ++k) {
@@ -183,9 +198,6 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
         field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
       }
     }
-  }
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_bytes_[k].size;
   }
   if (troubled) {
     RunPassesOnTroubledStretches();
@@ -217,9 +229,6 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
 
   for (std::uint32_t r : troubled_stretches_) troubled_[r + 1] = 0;
   troubled_stretches_.clear();
-  if (any_conversion || troubled) {
-    for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = 0;
-  }
   return troubled ? Path::kStretchPasses : Path::kAssembled;
 }
 
@@ -243,13 +252,16 @@ void EventAssembler::RunPassesOnTroubledStretches() {
   // The passes of ExpandEvent on each of them alone: no match reaches beyond a stretch.
   passed_.clear();
   for (std::uint32_t r : troubled_stretches_) {
-    std::u16string text = compiled_.stretches()[r].text;
+    text_.clear();
+    for (char16_t c : compiled_.stretches()[r].text) text_.push_back(static_cast<char>(c));
     const std::size_t count = placeholders_.size();
-    for (std::size_t k = NextPass(text, 1, count); k <= count; k = NextPass(text, k + 1, count)) {
-      text = ReplaceAll(text, placeholders_[k - 1], DecodedField(k - 1));
+    for (std::size_t k = NextPass(text_, 1, count); k <= count; k = NextPass(text_, k + 1, count)) {
+      const Bytes& field = field_bytes_[k - 1];
+      ReplaceAllBytes(text_, placeholders_[k - 1], std::string_view(field.data, field.size), pass_);
+      std::swap(text_, pass_);
     }
     const std::size_t offset = passed_.size();
-    AppendEncoded(text, passed_);
+    passed_ += text_;
     stretch_bytes_[r] = {nullptr, static_cast<std::uint32_t>(offset),
                          static_cast<std::uint32_t>(passed_.size() - offset)};
   }
@@ -257,24 +269,6 @@ void EventAssembler::RunPassesOnTroubledStretches() {
   for (std::uint32_t r : troubled_stretches_) {
     stretch_bytes_[r].data = passed_.data() + stretch_bytes_[r].offset;
   }
-}
-
-const std::u16string& EventAssembler::DecodedField(std::size_t k) {
-  if (!decoded_[k]) {
-    const std::string_view bytes(line_ + fields_[k].begin, fields_[k].end - fields_[k].begin);
-    std::u16string& text = decoded_fields_[k];
-    text.clear();
-    bool ascii = !(fields_[k].flags & kNeedsConversion);
-    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-      // Bytes that pass through unchanged and are all ASCII decode to themselves.
-      text.assign(bytes.begin(), bytes.end());
-    } else {
-      AppendDecodedCp932(bytes, text);
-    }
-    decoded_[k] = 1;
-  }
-  return decoded_fields_[k];
 }
 
 EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, OutputBlock& out) {
@@ -286,10 +280,10 @@ EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, Out
   if (decoded_fields_.size() != static_cast<std::size_t>(count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
-  std::string bytes = EncodeCp932(ExpandEvent(event_template_, event_number, decoded_fields_, count()));
+  std::string bytes =
+      EncodeCp932(ExpandEvent(event_template_, event_number, decoded_fields_, count()));
   bytes += "\r\n";
   out.Append(bytes);
-  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = 0;
   return Path::kLiteralPasses;
 }
 

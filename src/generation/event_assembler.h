@@ -36,9 +36,9 @@ class OutputBlock {
 class EventAssembler {
  public:
   enum class Path {
-    kAssembled,       // every slot filled directly
-    kStretchPasses,   // troubled stretches through the passes, the rest filled directly
-    kLiteralPasses,   // the whole event through ExpandEvent
+    kAssembled,      // every slot filled directly
+    kStretchPasses,  // troubled stretches through the passes, the rest filled directly
+    kLiteralPasses,  // the whole event through ExpandEvent
   };
 
   // Readable bytes that must follow a line given to SplitInPlace.
@@ -65,13 +65,12 @@ class EventAssembler {
  private:
   Path AppendByLiteralPasses(int event_number, OutputBlock& out);
   void RunPassesOnTroubledStretches();
-  const std::u16string& DecodedField(std::size_t k);
   char* PutHeading(char* p, int event_number) const;
 
   std::u16string event_template_;
   std::u16string delimiter_;
   CompiledTemplate compiled_;
-  std::vector<std::u16string> placeholders_;
+  std::vector<std::string> placeholders_;  // in bytes
   std::string heading_;  // EventHeading's bytes and its line break, for any number
   std::size_t heading_digits_ = 0;
   // The lines are cut as bytes, or only after decoding when the delimiter does not allow it.
@@ -92,12 +91,13 @@ class EventAssembler {
   std::vector<Bytes> field_bytes_;
   std::string converted_;
   std::u16string scratch_;
-  std::vector<std::u16string> decoded_fields_;
-  std::vector<std::uint8_t> decoded_;
-  std::vector<std::uint8_t> troubled_;  // per stretch, one place up: [0] stands for "none"
+  std::vector<std::u16string> decoded_fields_;  // for the literal passes
+  std::vector<std::uint8_t> troubled_;          // per stretch, one place up: [0] stands for "none"
   std::vector<std::uint32_t> troubled_stretches_;
   std::vector<Bytes> stretch_bytes_;
   std::string passed_;  // the troubled stretches after the passes
+  std::string text_;    // one stretch between passes
+  std::string pass_;
   OutputBlock string_out_;
 };
 

@@ -96,17 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"SharedHashWithDigitFields", u"#1#2#", {"1", "2"}, Path::kAssembled},
         AssemblyCase{"AdjacentPlaceholders", u"x#1##2#y", {"", "7"}, Path::kAssembled},
         AssemblyCase{"RepeatedAdjacent", u"(#1##1##2#)", {"x", ""}, Path::kAssembled},
-        AssemblyCase{"EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kStretchPasses},
+        AssemblyCase{
+            "EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kStretchPasses},
         AssemblyCase{"GapLeavesTheLaterPlaceholder", u"#1#,#2#,#4#", {"a", "b"}, Path::kAssembled},
         AssemblyCase{"TenIsNotMatchedByOne", WithUpToTen(u"#10##1#"), Fields({"1", "0"}, 10),
                      Path::kAssembled},
-        AssemblyCase{"FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kStretchPasses},
+        AssemblyCase{
+            "FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kStretchPasses},
         AssemblyCase{
             "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kStretchPasses},
         AssemblyCase{
             "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kStretchPasses},
         AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kStretchPasses},
-        AssemblyCase{"EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kStretchPasses},
+        AssemblyCase{
+            "EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kStretchPasses},
         AssemblyCase{"DigitFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
                      Fields({"f", "1"}, 10), Path::kStretchPasses},
         AssemblyCase{"LetterFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
@@ -129,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Path::kAssembled},
         AssemblyCase{
             "CharacterThatCodePage932CannotHold", u"#1#\U0001F600＄", {"x"}, Path::kAssembled},
-        AssemblyCase{"SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kLiteralPasses},
+        AssemblyCase{
+            "SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kLiteralPasses},
         AssemblyCase{"SurrogatePairAroundAField", u"\xD83D#1#\xDE00", {"x"}, Path::kLiteralPasses},
         AssemblyCase{"SurrogateHalvesWithTextBetween", u"\xD83D#1#x\xDE00", {""}, Path::kAssembled},
         AssemblyCase{"SurrogatesAroundAStretchThatThePassesEmpty",

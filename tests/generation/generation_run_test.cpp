@@ -17,10 +17,10 @@ namespace {
 using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeMessages;
 using testing::FakeProgramFolder;
 using testing::FakeViewer;
+using ::testing::IsEmpty;
 using testing::ReadBytes;
 using testing::ShownMessage;
 using testing::TempDir;
@@ -30,7 +30,9 @@ constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
 class GenerationRun : public ::testing::Test {
  protected:
-  GenerationRun() : folder_(dir_ / "program") { std::filesystem::create_directory(dir_ / "program"); }
+  GenerationRun() : folder_(dir_ / "program") {
+    std::filesystem::create_directory(dir_ / "program");
+  }
 
   std::filesystem::path Csv(const std::string& bytes, const char* name = "data.csv") {
     WriteBytes(dir_ / name, bytes);
@@ -199,12 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"FieldCountBeforeEventNumber", u"9999", u"#1#", "data.csv", "a\r\nb,c",
                     u"最大置換番号#1#　と　CSVファイル2行目の項目数2が一致していません。\r\n"
                     u"読込を中止します。"},
-        WarningCase{"EventNumberOverNineThousandNineHundredNinetyNine", u"9999", u"#1#",
-                    "data.csv", "a\r\nb",
-                    u"2行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
-        WarningCase{"EmptyLinesCountTowardsTheEventNumber", u"9998", u"#1#", "data.csv",
-                    "a\r\n\r\nb",
-                    u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"}),
+        WarningCase{
+            "EventNumberOverNineThousandNineHundredNinetyNine", u"9999", u"#1#", "data.csv",
+            "a\r\nb",
+            u"2行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
+        WarningCase{
+            "EmptyLinesCountTowardsTheEventNumber", u"9998", u"#1#", "data.csv", "a\r\n\r\nb",
+            u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenerationRun, StartNumberBeyondTheIntegerRangeIsAnUnexpectedError) {
@@ -238,15 +241,19 @@ TEST_P(GenerationCsvEncoding, ByteOrderMarkMeansUtf8AndTheOutputIsCodePage932) {
 INSTANTIATE_TEST_SUITE_P(
     Csv, GenerationCsvEncoding,
     ::testing::Values(
-        EncodingCase{"MarkIsDropped", "\xEF\xBB\xBF" "abc", u"#1#",
-                     "CE_0000 { \r\nabc\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"MarkIsDropped",
+                     "\xEF\xBB\xBF"
+                     "abc",
+                     u"#1#", "CE_0000 { \r\nabc\r\n}\r\n\r\n\r\n"},
         EncodingCase{"JapaneseIsEncodedAgain", "\xEF\xBB\xBF\xE6\x9D\xB1\xE4\xBA\xAC,x", u"#1#=#2#",
                      "CE_0000 { \r\n\x93\x8c\x8b\x9e=x\r\n}\r\n\r\n\r\n"},
-        EncodingCase{"WhatCodePage932CannotHoldIsAQuestionMark",
-                     "\xEF\xBB\xBF\xF0\x9F\x98\x80", u"<#1#>",
-                     "CE_0000 { \r\n<?>\r\n}\r\n\r\n\r\n"},
-        EncodingCase{"InvalidUtf8IsAReplacementCharacter", "\xEF\xBB\xBF" "a\xFF" "b", u"#1#",
-                     "CE_0000 { \r\na?b\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"WhatCodePage932CannotHoldIsAQuestionMark", "\xEF\xBB\xBF\xF0\x9F\x98\x80",
+                     u"<#1#>", "CE_0000 { \r\n<?>\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"InvalidUtf8IsAReplacementCharacter",
+                     "\xEF\xBB\xBF"
+                     "a\xFF"
+                     "b",
+                     u"#1#", "CE_0000 { \r\na?b\r\n}\r\n\r\n\r\n"},
         EncodingCase{"FieldsTakePartInThePasses", "\xEF\xBB\xBF#2#,\xE5\x80\xA4", u"#1#/#2#",
                      "CE_0000 { \r\n\x92\x6c/\x92\x6c\r\n}\r\n\r\n\r\n"},
         EncodingCase{"AnEmptyFirstLineAfterTheMarkStillCounts", "\xEF\xBB\xBF\r\nx", u"#1#",
@@ -277,13 +284,12 @@ TEST_P(GenerationWithoutData, IsAnUnexpectedErrorThatKeepsTheEarlierOutput) {
   EXPECT_THAT(viewer_.opened, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Csv, GenerationWithoutData,
-                         ::testing::Values(NoticeCase{"NoLines", ""},
-                                           NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"},
-                                           NoticeCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF"},
-                                           NoticeCase{"AByteOrderMarkAndEmptyLines",
-                                                      "\xEF\xBB\xBF\r\n\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Csv, GenerationWithoutData,
+    ::testing::Values(NoticeCase{"NoLines", ""}, NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"},
+                      NoticeCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF"},
+                      NoticeCase{"AByteOrderMarkAndEmptyLines", "\xEF\xBB\xBF\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
   // As root a read-only folder is still writable, so make the failures real in other ways.
@@ -345,16 +351,17 @@ TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   viewer_.failure = u"no editor";
   const auto outcome = Run(Input(u"9000", u"#1#", Csv("a")));
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
-  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
-                                   MessageKind::kNotice, std::u16string(kUnexpected) + u"no editor"}));
+  EXPECT_THAT(
+      messages_.shown,
+      ElementsAre(ShownMessage{MessageKind::kNotice, std::u16string(kUnexpected) + u"no editor"}));
   EXPECT_EQ(ReadBytes(Output()), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
 }
 
 TEST_F(GenerationRun, AProgramFolderThatCannotBeFoundIsAnUnexpectedError) {
   folder_.failure = u"unknown";
   Run(Input(u"9000", u"#1#", Csv("a")));
-  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
-                                   MessageKind::kNotice, std::u16string(kUnexpected) + u"unknown"}));
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
+                                                        std::u16string(kUnexpected) + u"unknown"}));
 }
 
 TEST_F(GenerationRun, AFifoIsNoCsvFile) {
