@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "generation/block_writer.h"
 #include "generation/event_assembler.h"
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
@@ -79,6 +80,8 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   OutputBlock block;
   block.Room(2 * FileReplacement::kBufferSize);
   block.Append("\r\n");  // the empty entry at index 0
+  // After the output, so that it ends first: nothing is written once the run has returned.
+  BlockWriter writer(output);
 
   EventAssembler assembler(input.event_template, count, delimiter);
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
@@ -112,18 +115,16 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
     const std::int64_t event_number = *start + position - 1;
     if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
     any_event = true;
-    if (output.failed()) continue;
+    if (writer.failed()) continue;
     // Empty CSV lines become empty output lines only when an event follows them.
     for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
     assembler.AppendEventLine(static_cast<int>(event_number), block);
-    if (block.size() >= FileReplacement::kBufferSize) {
-      output.Write(block.bytes());
-      block.clear();
-    }
+    if (block.size() >= FileReplacement::kBufferSize) writer.Write(block);
   }
   if (csv.failed()) return Notice(csv.error());
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
+  writer.Finish();
   output.Write(block.bytes());
   if (!output.Commit(false)) return Notice(output.error());
 

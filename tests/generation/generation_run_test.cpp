@@ -347,6 +347,39 @@ TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
 }
 
+// Blocks after the first are written while later lines are read: a write that fails there
+// must give the same outcome as one that fails at once, a later line's warning included.
+TEST_F(GenerationRun, ADiskThatFillsAfterSomeBlocksGivesTheSameOutcome) {
+  struct Case {
+    std::string last_line;
+    MessageKind kind;
+    std::u16string message_start;
+  };
+  const Case cases[] = {
+      {"v", MessageKind::kNotice, kUnexpected},
+      {"a,b", MessageKind::kWarning, u"最大置換番号#1#　と　CSVファイル1501行目の項目数2"},
+  };
+  const std::u16string event_template = std::u16string(3000, u'あ') + u"#1#";
+  for (const Case& c : cases) {
+    WriteBytes(Output(), "earlier output");
+    std::string csv;
+    for (int i = 0; i < 1500; ++i) csv += "v\r\n";
+    csv += c.last_line + "\r\n";
+    const auto csv_path = Csv(csv);
+    messages_.shown.clear();
+    EXPECT_TRUE(testing::RunWithFileSizeLimit(
+        3 << 20,
+        [&] {
+          Run(Input(u"0", event_template, csv_path));
+          return messages_.shown.size() == 1 && messages_.shown[0].kind == c.kind &&
+                 messages_.shown[0].text.starts_with(c.message_start) && viewer_.opened.empty();
+        }))
+        << "last line " << c.last_line;
+    EXPECT_EQ(ReadBytes(Output()), "earlier output");
+    EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
+  }
+}
+
 TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   viewer_.failure = u"no editor";
   const auto outcome = Run(Input(u"9000", u"#1#", Csv("a")));
