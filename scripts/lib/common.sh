@@ -15,9 +15,11 @@ MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, what CPack's
-# .deb needs to find the libraries the program links, and the checkers of the .deb (lintian,
-# devscripts' hardening-check, and jq to read the compile commands).
-MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian devscripts jq"
+# .deb needs to find the libraries the program links, the checkers of the .deb (lintian,
+# devscripts' hardening-check, and jq to read the compile commands), and man with the Japanese
+# locale's sources to read the manual pages as a user does.
+MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian devscripts jq
+  man-db locales"
 # scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
 MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
 
