@@ -2,17 +2,17 @@
 // the window must get that input method's context rather than Qt's compose fallback, and the
 // template box must take text from it. No input-method server runs: the context only has to
 // load, which is what fails when the frontend package is missing.
+#include <QtGui/private/qguiapplication_p.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
 
 #include <QApplication>
 #include <QInputMethodQueryEvent>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QtGui/private/qguiapplication_p.h>
 #include <map>
-#include <qpa/qplatforminputcontext.h>
-#include <qpa/qplatformintegration.h>
 #include <string>
 
 #include "support/fake_services.h"
