@@ -16,15 +16,14 @@
 //            "#" in one of its slots, or an empty or all-digit field in an exposed one. Only a
 //            troubled stretch goes through the passes, on its own text.
 //
-// Worked example, the template "##1#2#" (two placeholders, one stretch):
-//   pass 1 finds "#1#" at offset 1, so the stretch compiles to the steps
-//     ["#", slot of field 1]  ["2#", no slot]    (the stretch starts at step 0, byte 0)
-//   and the slot is exposed: "#" on its left, "2" on its right.
-//   field 1 = "x":  the slot holds, the steps give "#" "x" "2#" = "#x2#", which is what the
-//                   passes give (pass 2 finds no "#2#" in "#x2#").
-//   field 1 = "":   filling would give "#2#", but the passes see that "#2#" too: pass 2
-//                   replaces it by field 2. The empty field in an exposed slot makes the
-//                   stretch troubled, so for this line the passes run on "##1#2#" itself.
+// Worked example, the template "##1#2#" (two placeholders, one stretch). Pass 1 finds "#1#" at
+// offset 1, so the stretch compiles to the steps ["#", slot of field 1] ["2#", no slot], and the
+// slot is exposed: "#" on its left, "2" on its right.
+//   field 1 = "x":  the steps give "#" "x" "2#" = "#x2#", as the passes do (pass 2 finds no
+//                   "#2#" in "#x2#").
+//   field 1 = "":   filling would give "#2#", which pass 2 would replace by field 2. An empty
+//                   field in an exposed slot makes the stretch troubled, so for this line the
+//                   passes run on "##1#2#" itself.
 #pragma once
 
 #include <cstdint>

@@ -17,12 +17,8 @@ class Cp932Passthrough {
 
   // A byte that is a whole character by itself and survives the round trip.
   bool single(unsigned char byte) const { return single_[byte]; }
-  // A two-byte character that survives the round trip.
-  bool pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(trail) << 8 | lead];
-  }
-  // The same for the two bytes at p, as they lie in memory: one load of both, and one of the
-  // table, for what is done once per two-byte character of every line.
+  // The two bytes at p are a two-byte character that survives the round trip. One load of
+  // both and one of the table: this is done for every two-byte character of every line.
   bool pair_at(const unsigned char* p) const {
     std::uint16_t both;
     std::memcpy(&both, p, 2);

@@ -29,10 +29,9 @@ constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then Write
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
 constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
-// The passes run on code page 932 bytes instead of decoded text, and find the same: "#" and the
-// digits are never part of a two-byte character (a second byte is never below 0x40), and every
-// field's bytes are those of its text encoded (they pass through, or were converted), while
-// encoding goes character by character.
+// The passes run on code page 932 bytes and find what they find in the text: "#" and digits are
+// never in a two-byte character (no second byte is below 0x40), and a field's bytes are its text
+// encoded character by character (passed through or converted).
 
 // The lowest k >= from, up to count, whose placeholder occurs in text; count + 1 if none. The
 // passes in between find nothing, so skipping them changes nothing.
@@ -157,8 +156,8 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
 }
 
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlock& out) {
-  if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(count()) || event_number < 0 ||
-      event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
+  if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(compiled_.count()) ||
+      event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
     return AppendByLiteralPasses(event_number, out);
   }
   bool troubled = false;
@@ -277,11 +276,11 @@ EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, Out
     AppendDecodedCp932(std::string_view(line_, line_size_), scratch_);
     SplitFields(scratch_, delimiter_, decoded_fields_);
   }
-  if (decoded_fields_.size() != static_cast<std::size_t>(count())) {
+  if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
   std::string bytes =
-      EncodeCp932(ExpandEvent(event_template_, event_number, decoded_fields_, count()));
+      EncodeCp932(ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()));
   bytes += "\r\n";
   out.Append(bytes);
   return Path::kLiteralPasses;

@@ -60,8 +60,6 @@ class EventAssembler {
   Path AppendEventLine(int event_number, OutputBlock& out);
   Path AppendEventLine(int event_number, std::string& out);
 
-  int count() const { return compiled_.count(); }
-
  private:
   Path AppendByLiteralPasses(int event_number, OutputBlock& out);
   void RunPassesOnTroubledStretches();

@@ -43,7 +43,9 @@ FieldScanner::FieldScanner(int delimiter) : delimiter_(delimiter) {
     if (single != expect_single) usual_layout = false;
     if (!single && !IsLeadRange(b)) {
       for (int t = 0; t < 256; ++t) {
-        if (passthrough.pair(static_cast<unsigned char>(b), static_cast<unsigned char>(t))) {
+        const unsigned char both[2] = {static_cast<unsigned char>(b),
+                                       static_cast<unsigned char>(t)};
+        if (passthrough.pair_at(both)) {
           usual_layout = false;
         }
       }
