@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cp932.h"
+#include "cp932_stand_in.h"
 
 namespace mogurappa {
 namespace {
@@ -43,26 +44,6 @@ iconv_t Decoder() {
 iconv_t Encoder() {
   thread_local IconvHandle handle("CP932", kUtf16Native);
   return handle.get();
-}
-
-// glibc writes these with the bytes of a look-alike (U+301C as 81 60, which reads back as
-// U+FF5E), where the Windows conversion without best fit writes "?". Files must not depend on the
-// platform, and "?" is what the code page's own table gives.
-bool IsOneWayInGlibc(char16_t c) {
-  switch (c) {
-    case 0x00A2:
-    case 0x00A3:
-    case 0x00A5:
-    case 0x00AC:
-    case 0x2014:
-    case 0x2016:
-    case 0x203E:
-    case 0x2212:
-    case 0x301C:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -128,11 +109,14 @@ static void AppendEncodedRun(std::u16string_view text, std::string& out) {
 }
 
 void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+  // glibc writes some look-alikes with the bytes of their stand-in and others as "?": the stand-in
+  // itself is converted instead, so the result is the same as on every other platform.
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsOneWayInGlibc(text[i])) continue;
+    const char16_t stand_in = Cp932StandIn(text[i]);
+    if (stand_in == 0) continue;
     AppendEncodedRun(text.substr(run, i - run), out);
-    out.push_back('?');
+    AppendEncodedRun(std::u16string_view(&stand_in, 1), out);
     run = i + 1;
   }
   AppendEncodedRun(text.substr(run), out);

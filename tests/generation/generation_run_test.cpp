@@ -101,6 +101,28 @@ TEST_F(GenerationRun, JapaneseTextIsWrittenInCodePage932) {
             "\r\n");
 }
 
+// A template typed with a Linux input method holds 〜 and − where Windows types ～ and －; the
+// events must hold the code page's characters, whether a field passes through as bytes or has to
+// be converted (FF is no character and becomes U+FFFD, then "?").
+TEST_F(GenerationRun, LookAlikesInTheTemplateAreWrittenAsTheCharactersTheyStandFor) {
+  Run(Input(u"", u"\u301c#1#\u2212\u00a5#2#\u203e", Csv("a,b\r\n\x82\xa0,\xff\r\n")));
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()),
+            "\r\n"
+            "CE_0000 { \r\n"
+            "\x81\x60"
+            "a\x81\x7c\x5c"
+            "b\x7e\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n"
+            "CE_0001 { \r\n"
+            "\x81\x60\x82\xa0\x81\x7c\x5c?\x7e\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n");
+}
+
 TEST_F(GenerationRun, TrailingEmptyLinesAddNothing) {
   Run(Input(u"1", u"#1#", Csv("a\r\n\r\n\r\n\r\n")));
   EXPECT_EQ(ReadBytes(Output()), "\r\nCE_0001 { \r\na\r\n}\r\n\r\n\r\n");
