@@ -49,8 +49,10 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates a file that must not exist yet.
-  CreateResult CreateNew(const std::filesystem::path& path);
+  // Creates a file that must not exist yet. Failures name `named` instead: the file the user
+  // chose, where path is only a temporary step towards it.
+  CreateResult CreateNew(const std::filesystem::path& path, const std::filesystem::path& named);
+  CreateResult CreateNew(const std::filesystem::path& path) { return CreateNew(path, path); }
   bool Write(const char* data, std::size_t size);
   // Gives the new file the permissions of the one it is to replace, where there is one.
   void TakePermissionsOf(const std::filesystem::path& existing);
@@ -61,6 +63,7 @@ class OutputFile {
 
  private:
   std::filesystem::path path_;
+  std::filesystem::path named_;
   std::u16string error_;
 #ifdef _WIN32
   void* handle_ = nullptr;

@@ -7,14 +7,14 @@
 #include <system_error>
 
 #include "file_io.h"
+#include "system_reason.h"
 #include "unicode.h"
 
 namespace mogurappa {
 namespace {
 
 std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, int err) {
-  return u"「" + DisplayPath(path) + u"」" + what + u"（" +
-         Utf8ToUtf16(std::generic_category().message(err)) + u"）";
+  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemReason(err) + u"）";
 }
 
 }  // namespace
@@ -76,17 +76,20 @@ void InputFile::Close() {
 
 OutputFile::~OutputFile() { Close(); }
 
-OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
+OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path,
+                                               const std::filesystem::path& named) {
   Close();
   path_ = path;
+  named_ = named;
   if (HasNul(path)) {
-    error_ = u"「" + DisplayPath(path) + u"」というファイルは作成できません。";
+    error_ = u"「" + DisplayPath(named) + u"」というファイルは作成できません。";
     return CreateResult::kFailed;
   }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ >= 0) return CreateResult::kCreated;
   const int err = errno;
-  error_ = Describe(u"を作成できませんでした", path, err);
+  error_ =
+      Describe(path == named ? u"を作成できませんでした" : u"に書き込めませんでした", named, err);
   return err == EEXIST ? CreateResult::kExists : CreateResult::kFailed;
 }
 
@@ -95,7 +98,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = Describe(u"に書き込めませんでした", path_, errno);
+      error_ = Describe(u"に書き込めませんでした", named_, errno);
       return false;
     }
     data += n;
@@ -111,7 +114,7 @@ void OutputFile::TakePermissionsOf(const std::filesystem::path& existing) {
 
 bool OutputFile::Sync() {
   if (::fsync(fd_) == 0) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, errno);
+  error_ = Describe(u"に書き込めませんでした", named_, errno);
   return false;
 }
 
@@ -120,7 +123,7 @@ bool OutputFile::Close() {
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc == 0 || errno == EINTR) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, errno);
+  error_ = Describe(u"に書き込めませんでした", named_, errno);
   return false;
 }
 
@@ -132,6 +135,12 @@ bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesyst
     // A dangling link is replaced itself: there is no file behind it to keep.
     const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
     if (!ec) file = resolved;
+  }
+  // Caught here, before anything is written, since the rename would fail only at the end.
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = Describe(u"に書き込めませんでした", file, EISDIR);
+    return false;
   }
   if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) {
     error = Describe(u"に書き込めませんでした", file, errno);

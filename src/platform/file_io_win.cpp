@@ -4,14 +4,14 @@
 #include <system_error>
 
 #include "file_io.h"
-#include "system_message_win.h"
+#include "system_reason.h"
 #include "unicode.h"
 
 namespace mogurappa {
 namespace {
 
 std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, DWORD err) {
-  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemErrorMessage(err) + u"）";
+  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemReason(err) + u"）";
 }
 
 }  // namespace
@@ -75,11 +75,13 @@ void InputFile::Close() {
 
 OutputFile::~OutputFile() { Close(); }
 
-OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
+OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path,
+                                               const std::filesystem::path& named) {
   Close();
   path_ = path;
+  named_ = named;
   if (HasNul(path)) {
-    error_ = u"「" + DisplayPath(path) + u"」というファイルは作成できません。";
+    error_ = u"「" + DisplayPath(named) + u"」というファイルは作成できません。";
     return CreateResult::kFailed;
   }
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -89,7 +91,8 @@ OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path
     return CreateResult::kCreated;
   }
   const DWORD err = GetLastError();
-  error_ = Describe(u"を作成できませんでした", path, err);
+  error_ =
+      Describe(path == named ? u"を作成できませんでした" : u"に書き込めませんでした", named, err);
   return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? CreateResult::kExists
                                                                  : CreateResult::kFailed;
 }
@@ -99,7 +102,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(static_cast<HANDLE>(handle_), data, chunk, &written, nullptr)) {
-      error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+      error_ = Describe(u"に書き込めませんでした", named_, GetLastError());
       return false;
     }
     data += written;
@@ -114,7 +117,7 @@ void OutputFile::TakePermissionsOf(const std::filesystem::path&) {
 
 bool OutputFile::Sync() {
   if (FlushFileBuffers(static_cast<HANDLE>(handle_))) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+  error_ = Describe(u"に書き込めませんでした", named_, GetLastError());
   return false;
 }
 
@@ -123,7 +126,7 @@ bool OutputFile::Close() {
   const BOOL ok = CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
   if (ok) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+  error_ = Describe(u"に書き込めませんでした", named_, GetLastError());
   return false;
 }
 
@@ -131,8 +134,12 @@ bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesyst
                               std::u16string& error) {
   file = target;
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      (attributes & FILE_ATTRIBUTE_READONLY)) {
+  // The system gives a folder in the way the same code as a missing permission.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = u"「" + DisplayPath(target) + u"」に書き込めませんでした（" + reason::kIsFolder + u"）";
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     error = Describe(u"に書き込めませんでした", target, ERROR_ACCESS_DENIED);
     return false;
   }
@@ -144,7 +151,20 @@ bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
-  error = Describe(u"を置き換えられませんでした", to, GetLastError());
+  DWORD err = GetLastError();
+  if (err == ERROR_ACCESS_DENIED) {
+    // A file another program holds open is refused as if access were denied; asking for the
+    // right to delete it tells the two apart, so the user learns to close that program.
+    HANDLE h =
+        CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+    } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      err = ERROR_SHARING_VIOLATION;
+    }
+  }
+  error = Describe(u"を置き換えられませんでした", to, err);
   return false;
 }
 

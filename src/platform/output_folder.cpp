@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "system_reason.h"
 #include "text_file.h"
 #include "unicode.h"
 
@@ -44,7 +45,9 @@ std::optional<std::filesystem::path> UserDataRoot() {
   return std::filesystem::path(home) / ".local" / "share";
 }
 
-std::u16string Reason(const std::error_code& ec) { return Utf8ToUtf16(ec.message()); }
+std::u16string Reason(const std::error_code& ec) {
+  return SystemReason(static_cast<unsigned long>(ec.value()));
+}
 
 #endif
 

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "program_folder.h"
+#include "system_reason.h"
 #include "unicode.h"
 
 namespace mogurappa {
@@ -9,7 +10,8 @@ std::optional<std::filesystem::path> ExecutableFolder(std::u16string& error) {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) {
-    error = u"プログラムのフォルダーがわかりません（" + Utf8ToUtf16(ec.message()) + u"）";
+    error = u"プログラムのフォルダーがわかりません（" +
+            SystemReason(static_cast<unsigned long>(ec.value())) + u"）";
     return std::nullopt;
   }
   return exe.parent_path();

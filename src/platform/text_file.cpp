@@ -8,6 +8,11 @@
 #include "unicode.h"
 
 namespace mogurappa {
+namespace {
+
+constexpr std::size_t kNameKept = 64;
+
+}  // namespace
 
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
@@ -84,11 +89,13 @@ bool FileReplacement::Begin() {
     // A dot in front keeps the temporary file out of the way in the folder view while it lives.
     std::string suffix;
     for (int i = 0; i < 8; ++i) suffix.push_back("0123456789abcdef"[digit(random)]);
+    // The target's own name, cut short so that a name near the system's limit still leaves room
+    // for the additions.
     std::filesystem::path name(".");
-    name += target_.filename();
+    name += target_.filename().native().substr(0, kNameKept);
     name += "." + suffix + ".part";
     temporary_ = folder / name;
-    switch (file_.CreateNew(temporary_)) {
+    switch (file_.CreateNew(temporary_, target_)) {
       case OutputFile::CreateResult::kCreated:
         file_.TakePermissionsOf(target_);
         open_ = true;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fault_fixture.h"
+#include "platform/system_reason.h"
 #include "support/printing.h"
 
 namespace mogurappa {
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, CsvChangesAfterTheExistsCheck,
     ::testing::Values(
         ChangeCase{"Vanishes", [](const auto& csv) { std::filesystem::remove(csv); },
-                   u"」を開けませんでした（" + Utf8ToUtf16(std::strerror(ENOENT)) + u"）"},
+                   u"」を開けませんでした（" + std::u16string(reason::kNotFound) + u"）"},
         ChangeCase{
             "TurnsIntoAFolder",
             [](const auto& csv) { Replace(csv, [&] { std::filesystem::create_directory(csv); }); },
