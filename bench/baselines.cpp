@@ -59,7 +59,7 @@ bool LiteralPassesRun(const Workload& workload, int start_number) {
     output.WriteTextLine(
         ExpandEvent(workload.event_template, start_number + position - 1, fields, count));
   }
-  return !csv.failed() && output.Commit(false);
+  return !csv.failed() && output.Commit(FileReplacement::Durability::kNoSync);
 }
 
 }  // namespace mogurappa::bench

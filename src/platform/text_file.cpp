@@ -146,10 +146,10 @@ bool FileReplacement::WriteTextLine(std::u16string_view text) {
   return true;
 }
 
-bool FileReplacement::Commit(bool durable) {
+bool FileReplacement::Commit(Durability durability) {
   if (failed_ || !open_) return false;
   if (!Flush()) return false;
-  if (durable && !file_.Sync()) return Fail(file_.error());
+  if (durability == Durability::kSyncFirst && !file_.Sync()) return Fail(file_.error());
   if (!file_.Close()) return Fail(file_.error());
   std::u16string error;
   if (!RenameOver(temporary_, target_, error)) return Fail(error);

@@ -26,7 +26,7 @@ void SaveSettings(SettingsWindow& window) {
   FileReplacement file(PathFromUtf16(*chosen));
   file.Begin();
   for (const std::u16string& line : SettingsLines(state)) file.WriteTextLine(line);
-  if (!file.Commit(true)) {
+  if (!file.Commit(FileReplacement::Durability::kSyncFirst)) {
     window.messages().ShowMessage(MessageKind::kWarning,
                                   u"設定ファイルを保存できませんでした。\r\n" + file.error());
   }

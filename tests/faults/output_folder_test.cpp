@@ -1,6 +1,8 @@
 // Output that cannot be written: a folder the run may not write into, a read-only or full file
 // system, a folder in the place of tmp.txt, a tmp.txt it may not replace, and a disk that fills
 // while the events are written.
+#include "platform/output_folder.h"
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -153,6 +155,28 @@ TEST_F(FaultTest, AWriteProtectedTmpTxtIsAnUnexpectedError) {
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
                                                   NotWritten(Output(), reason::kNoPermission)}));
   ExpectNothingLost(run);
+}
+
+// Root may write anywhere, but an installed copy still leaves the system's folders alone: the
+// events go to root's own data folder, and that is the file the viewer opens.
+TEST(InstalledCopy, RunByRootWritesToTheUsersDataFolderAndOpensThatFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "shows what root's run does";
+  testing::TempDir dir;
+  const std::filesystem::path bin = dir / "prefix" / "bin";
+  std::filesystem::create_directories(bin);
+  testing::WriteBytes(dir / "data.csv", "a\r\n");
+  testing::FakeProgramFolder program(bin);
+  OutputFolderLocator locator(program, {dir / "prefix"});
+  const std::string data_home = (dir / "data").string();
+  const ChildRun run = testing::RunGenerationInChild(
+      GenerationInput{u"9000", u"#1#", PathText(dir / "data.csv"), true, false}, locator,
+      [data_home] { ::setenv("XDG_DATA_HOME", data_home.c_str(), 1); });
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ::testing::IsEmpty());
+  const std::filesystem::path written = dir / "data" / "mogurappa" / "tmp.txt";
+  EXPECT_EQ(testing::ReadBytes(written), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
+  EXPECT_THAT(run.opened, ElementsAre(written));
+  EXPECT_TRUE(std::filesystem::is_empty(bin));
 }
 
 struct DiskFullCase {

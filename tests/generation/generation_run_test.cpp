@@ -17,10 +17,10 @@ namespace {
 using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
+using ::testing::IsEmpty;
 using testing::ReadBytes;
 using testing::ShownMessage;
 using testing::TempDir;
@@ -63,7 +63,7 @@ class GenerationRun : public ::testing::Test {
   TempDir dir_;
   FakeMessages messages_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
 TEST_F(GenerationRun, WorkedExampleWritesTwelveLinesAndOpensTheViewer) {
@@ -331,7 +331,7 @@ TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   EXPECT_EQ(ReadBytes(Output()), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
 }
 
-TEST_F(GenerationRun, AProgramFolderThatCannotBeFoundIsAnUnexpectedError) {
+TEST_F(GenerationRun, AnOutputFolderThatCannotBeFoundIsAnUnexpectedError) {
   folder_.failure = u"unknown";
   Run(Input(u"9000", u"#1#", Csv("a")));
   EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{

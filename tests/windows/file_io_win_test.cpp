@@ -35,7 +35,8 @@ TEST(WindowsTextFiles, JapaneseNamesWithSpacesAreWrittenReplacedAndRead) {
   ASSERT_TRUE(out.Begin()) << ::testing::PrintToString(out.error());
   EXPECT_TRUE(out.WriteTextLine(u"もぐらっぱ"));
   EXPECT_TRUE(out.WriteTextLine(u"CE_9000 { "));
-  ASSERT_TRUE(out.Commit(true)) << ::testing::PrintToString(out.error());
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kSyncFirst))
+      << ::testing::PrintToString(out.error());
   EXPECT_EQ(ReadBytes(target), "\x82\xe0\x82\xae\x82\xe7\x82\xc1\x82\xcf\r\nCE_9000 { \r\n");
 
   std::vector<std::filesystem::path> entries;
@@ -135,7 +136,7 @@ TEST(WindowsFileReplacement, FailuresNameTheChosenFileWithAJapaneseReason) {
   FileReplacement busy(held);
   ASSERT_TRUE(busy.Begin()) << ::testing::PrintToString(busy.error());
   busy.WriteTextLine(u"new");
-  EXPECT_FALSE(busy.Commit(true));
+  EXPECT_FALSE(busy.Commit(FileReplacement::Durability::kSyncFirst));
   CloseHandle(h);
   EXPECT_EQ(busy.error(), u"「" + Text(held.native()) + u"」を置き換えられませんでした（" +
                               reason::kInUse + u"）");

@@ -20,7 +20,7 @@ using testing::PrintTo;
 
 using ::testing::ElementsAre;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
 using ::testing::IsEmpty;
 using testing::ReadBytes;
@@ -59,7 +59,7 @@ class GenerationRunOnWindows : public ::testing::Test {
   std::filesystem::path csv_;
   FakeMessages messages_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
 struct WrittenCase {
