@@ -13,8 +13,7 @@ namespace mogurappa {
 namespace {
 
 std::u16string NotOpened(const std::filesystem::path& file, const std::u16string& why) {
-  return u"「" + DisplayPath(file) + u"」を開くテキストエディターを起動できませんでした（" + why +
-         u"）";
+  return QuotedPath(file) + u"を開くテキストエディターを起動できませんでした（" + why + u"）";
 }
 
 std::u16string Digits(int n) { return QString::number(n).toStdU16String(); }
