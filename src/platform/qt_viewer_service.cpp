@@ -55,7 +55,7 @@ bool QtViewerService::OpenInViewer(const std::filesystem::path& file) {
   ++pending_;
   // The service may be gone by the time the opener ends (at the program's end); alive says so.
   const std::shared_ptr<bool> alive = alive_;
-  const auto finish = [this, alive, process, file, name](const std::u16string& failure) {
+  const auto finish = [this, alive, process, file](const std::u16string& failure) {
     process->deleteLater();
     if (!*alive) return;
     --pending_;
