@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/qt_services.h"
@@ -11,6 +12,7 @@
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "ui/form1.h"
 
 namespace mogurappa {
 namespace {
@@ -18,7 +20,9 @@ namespace {
 using testing::PrintTo;
 
 using ::testing::ElementsAre;
+using testing::FakeFileDialogs;
 using testing::FakeMessages;
+using testing::FakeOutputFolder;
 using ::testing::IsEmpty;
 using testing::ReadBytes;
 using testing::ShownMessage;
@@ -101,21 +105,34 @@ TEST_F(QtViewer, AMissingOpenerFailsAtOnceNamingTheFile) {
   EXPECT_THAT(messages_.shown, IsEmpty());
 }
 
-// The opener ends only after the test, on the caller's side, has gone on past the start: a start
-// that waited for the opener would make it give up after 20 s and end with status 0 instead.
-TEST_F(QtViewer, TheCallerGoesOnWhileTheOpenerRuns) {
+// The whole way from the window's button: the events are written and the command ends while
+// the opener still waits for the test to go on (a command that waited for the opener would
+// make it give up after 20 s with status 0, and no notice would come); the opener's failure is
+// shown once it is known.
+TEST_F(QtViewer, TheWindowShowsTheLateFailureWithoutWaitingForIt) {
   const std::string go = (dir_ / "go").string();
   QtViewerService viewer(messages_, Opener("i=0; while [ ! -e '" + go +
-                                           "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done; "
-                                           "[ -e '" +
-                                           go + "' ] && exit 3; exit 0"));
-  ASSERT_TRUE(viewer.OpenInViewer(Output()));
-  EXPECT_EQ(viewer.pending(), 1);
+                                           "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); "
+                                           "done; [ -e '" + go + "' ] && exit 4; exit 0"));
+  FakeFileDialogs dialogs;
+  FakeOutputFolder folder(dir_.path());
+  Form1 window({messages_, dialogs, viewer, folder});
+  window.SetTemplateText(u"#1#");
+  WriteBytes(dir_ / "data.csv", "a\r\n");
+  window.SetCsvPath(DisplayPath(dir_ / "data.csv"));
+  window.show();
+
+  window.findChild<QPushButton*>(QStringLiteral("cmdWrite"))->click();
+  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  ASSERT_EQ(viewer.pending(), 1);
   WriteBytes(go, "");
   ASSERT_TRUE(Ended(viewer));
   EXPECT_THAT(messages_.shown,
-              ElementsAre(ShownMessage{MessageKind::kNotice,
-                                       NotOpened(u"openerが終了コード3で終わりました")}));
+              ElementsAre(ShownMessage{
+                  MessageKind::kNotice,
+                  u"想定外エラー。残念。\r\n" + QuotedPath(dir_ / "tmp.txt") +
+                      u"を開くテキストエディターを起動できませんでした（openerが終了コード4で終わりました）"}));
 }
 
 }  // namespace
