@@ -33,11 +33,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* caption, co
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* caption,
                         const QRect& geometry) {
-  auto* button = Place(new QPushButton(Q(caption), parent), name, geometry);
-  // No button is the window's default: Enter starts no command.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
+  return Place(new CommandButton(Q(caption), parent), name, geometry);
 }
 
 }  // namespace

@@ -316,21 +316,63 @@ TEST_F(Form1Test, OptionButtonsAreOneGroupThatCanBeCleared) {
   EXPECT_FALSE(window_.KanmaSelected());
 }
 
-TEST_F(Form1Test, EnterAndEscapeStartNoCommand) {
-  // With an empty template, cmdWrite would show a warning.
-  for (const char* name : {"txtStartNo", "cmdBrowse"}) {
-    Focus(Child(name));
-    Type(Qt::Key_Return);
-    Type(Qt::Key_Enter);
-    Type(Qt::Key_Escape);
+struct KeyCase {
+  const char* name;
+  const char* focus;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  // What the pressed command shows first (a dialog's title or a message), or empty for none.
+  std::u16string shown;
+};
+
+class Form1Keys : public Form1Test, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Form1Keys, EnterAndSpacePressOnlyTheFocusedButton) {
+  const KeyCase& c = GetParam();
+  Focus(Child(c.focus));
+  // Through the window system, so that the key takes the route a typed key takes.
+  QTest::keyClick(window_.windowHandle(), c.key, c.modifiers);
+  std::vector<std::u16string> shown;
+  for (const FileDialogRequest& request : dialogs_.requests) shown.push_back(request.title);
+  for (const ShownMessage& message : messages_.shown) shown.push_back(message.text);
+  if (c.shown.empty()) {
+    EXPECT_THAT(shown, IsEmpty());
+  } else {
+    EXPECT_THAT(shown, ElementsAre(c.shown));
   }
-  EXPECT_THAT(messages_.shown, IsEmpty());
-  EXPECT_THAT(dialogs_.requests, IsEmpty());
+  EXPECT_TRUE(window_.isVisible());
+  // No button is the window's default, so a key in a text box reaches none.
   for (QPushButton* button : window_.findChildren<QPushButton*>()) {
     EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
-    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Form1Keys,
+    ::testing::Values(
+        KeyCase{
+            "ReturnOnBrowse", "cmdBrowse", Qt::Key_Return, {}, u"csvファイルを選択してください。"},
+        KeyCase{"KeypadEnterOnBrowse", "cmdBrowse", Qt::Key_Enter, Qt::KeypadModifier,
+                u"csvファイルを選択してください。"},
+        KeyCase{
+            "SpaceOnBrowse", "cmdBrowse", Qt::Key_Space, {}, u"csvファイルを選択してください。"},
+        KeyCase{"ReturnOnWrite", "cmdWrite", Qt::Key_Return, {}, u"条件イベントを入力してください"},
+        KeyCase{
+            "ReturnOnSave", "cmdSave", Qt::Key_Return, {}, u"保存するファイルを指定してください。"},
+        KeyCase{"ReturnOnLoad", "cmdLoad", Qt::Key_Return, {}, u"設定ファイルを選択してください。"},
+        KeyCase{"ReturnOnClose",
+                "cmdClose",
+                Qt::Key_Return,
+                {},
+                u"「もぐらっぱ」を終了してもよろしいですか？"},
+        KeyCase{"ReturnInStartNumber", "txtStartNo", Qt::Key_Return, {}, u""},
+        KeyCase{"KeypadEnterInStartNumber", "txtStartNo", Qt::Key_Enter, Qt::KeypadModifier, u""},
+        KeyCase{"ReturnInTemplate", "txtEvent", Qt::Key_Return, {}, u""},
+        KeyCase{"ReturnOnOption", "optKanma", Qt::Key_Return, {}, u""},
+        KeyCase{"EscapeOnBrowse", "cmdBrowse", Qt::Key_Escape, {}, u""},
+        KeyCase{"EscapeInStartNumber", "txtStartNo", Qt::Key_Escape, {}, u""},
+        KeyCase{"CtrlReturnOnBrowse", "cmdBrowse", Qt::Key_Return, Qt::ControlModifier, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, PathLabelCannotBeEdited) {
   auto* label = Child<QLabel>("lblFilePath");
