@@ -11,6 +11,7 @@ namespace mogurappa {
 namespace {
 
 constexpr char16_t kFilter[] = u"設定ファイル(*.mgp)|*.mgp";
+constexpr char16_t kSuffix[] = u"mgp";
 
 }  // namespace
 
@@ -18,7 +19,7 @@ void SaveSettings(SettingsWindow& window) {
   FileChooser& chooser = window.dlgMain();
   chooser.SetTitle(u"保存するファイルを指定してください。");
   chooser.SetFilter(kFilter);
-  const std::optional<std::u16string> chosen = chooser.ShowSave();
+  const std::optional<std::u16string> chosen = chooser.ShowSave(kSuffix);
   if (!chosen) return;
 
   const SettingsState state{window.StartNumberText(), window.CsvPath(), window.KanmaSelected(),
