@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "generation/generation_run.h"
+#include "platform/current_failure.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -35,6 +36,24 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* capti
                         const QRect& geometry) {
   return Place(new CommandButton(Q(caption), parent), name, geometry);
 }
+
+// Runs one command of the window so that no failure reaches Qt's event loop, where an exception
+// leaving a handler is undefined: the failure ends the command and is shown under its heading.
+// When not even that can be shown, the command just ends.
+template <class Command>
+void Guarded(MessageService& messages, MessageKind kind, const char16_t* heading,
+             Command&& command) noexcept {
+  try {
+    command();
+  } catch (...) {
+    try {
+      messages.ShowMessage(kind, heading + DescribeCurrentFailure());
+    } catch (...) {
+    }
+  }
+}
+
+constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
 }  // namespace
 
@@ -108,11 +127,25 @@ void Form1::CreateControls() {
     QWidget::setTabOrder(tab_order[i], tab_order[i + 1]);
   }
 
-  connect(cmdWrite_, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
-  connect(cmdBrowse_, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
-  connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-  connect(cmdSave_, &QPushButton::clicked, this, [this] { SaveSettings(*this); });
-  connect(cmdLoad_, &QPushButton::clicked, this, [this] { LoadSettings(*this); });
+  MessageService& messages = services_.messages;
+  connect(cmdWrite_, &QPushButton::clicked, this, [this, &messages] {
+    Guarded(messages, MessageKind::kNotice, kUnexpected, [this] { cmdWrite_Click(); });
+  });
+  connect(cmdBrowse_, &QPushButton::clicked, this, [this, &messages] {
+    Guarded(messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。\r\n",
+            [this] { cmdBrowse_Click(); });
+  });
+  connect(cmdClose_, &QPushButton::clicked, this, [this, &messages] {
+    Guarded(messages, MessageKind::kNotice, kUnexpected, [this] { cmdClose_Click(); });
+  });
+  connect(cmdSave_, &QPushButton::clicked, this, [this, &messages] {
+    Guarded(messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。\r\n",
+            [this] { SaveSettings(*this); });
+  });
+  connect(cmdLoad_, &QPushButton::clicked, this, [this, &messages] {
+    Guarded(messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n",
+            [this] { LoadSettings(*this); });
+  });
 }
 
 std::u16string Form1::StartNumberText() const { return txtStartNo_->text().toStdU16String(); }
@@ -143,13 +176,15 @@ void Form1::cmdBrowse_Click() {
 void Form1::cmdClose_Click() { close(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  const bool quit = services_.messages.ShowMessage(
-      MessageKind::kQuestion, u"「もぐらっぱ」を終了してもよろしいですか？");
-  if (quit) {
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  // A question that cannot be shown counts as No: the window and its unsaved work stay.
+  event->ignore();
+  Guarded(services_.messages, MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。\r\n",
+          [&] {
+            if (services_.messages.ShowMessage(MessageKind::kQuestion,
+                                               u"「もぐらっぱ」を終了してもよろしいですか？")) {
+              event->accept();
+            }
+          });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
