@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/display_check.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/qt_services.h"
@@ -9,6 +10,8 @@
 #include "ui/japanese.h"
 
 int main(int argc, char* argv[]) {
+  // Qt aborts without a display; say what to do instead.
+  if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mogurappa.png")));
