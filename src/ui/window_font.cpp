@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +30,10 @@ QString ChooseFamily() {
   // IPAPGothic on Linux; the system's Japanese UI fonts on Windows.
   const QStringList preferred = {QStringLiteral("IPAPGothic"), QStringLiteral("Yu Gothic UI"),
                                  QStringLiteral("Meiryo UI"), QStringLiteral("MS UI Gothic")};
-  const QStringList families = QFontDatabase::families();
   for (const QString& family : preferred) {
-    if (families.contains(family)) return family;
+    // The database lists a family under its name in the user's language ("IPA Pゴシック" under
+    // ja_JP) but knows its other names; the name it resolves to is the one to ask for.
+    if (QFontDatabase::hasFamily(family)) return QFontInfo(QFont(family)).family();
   }
   return QApplication::font().family();
 }

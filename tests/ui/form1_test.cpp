@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
                     u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
                     {24, 560, 801, 17}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Test, FontIsTheProportionalJapaneseFaceInEveryLocale) {
+  const QFont font = window_.font();
+  // A fixed-pitch fallback gives every half-width letter the same advance, and "CE_", "9000"
+  // and the captions' Latin letters come out narrow and spaced.
+  const QFontMetricsF metrics(font);
+  EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("iiii")),
+            metrics.horizontalAdvance(QStringLiteral("WWWW")))
+      << QFontInfo(font).family().toStdString();
+  // fontconfig names a family in the user's language ("IPA Pゴシック" under ja_JP): compare what
+  // the database resolves, not a name in one language.
+  if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family());
+  }
+}
 
 TEST_F(Form1Test, FontIsTheLargestAtWhichEveryCaptionFits) {
   const QFont font = window_.font();
