@@ -8,6 +8,7 @@
 #include "platform/qt_services.h"
 #include "ui/form1.h"
 #include "ui/japanese.h"
+#include "ui/window_font.h"
 
 int main(int argc, char* argv[]) {
   // Qt aborts without a display; say what to do instead.
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral(MOGURAPPA_APP_ID));
 
   mogurappa::InstallJapaneseTranslations(app);
+  mogurappa::UseJapaneseUiFamily();
 
   mogurappa::QtMessageService messages;
   mogurappa::QtFileDialogService file_dialogs;

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,21 @@ TEST_F(Form1Test, FontIsTheProportionalJapaneseFaceInEveryLocale) {
   if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
     EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family());
   }
+}
+
+TEST(ApplicationFont, MessageBoxesAndDialogsGetTheProportionalFamilyToo) {
+  const QFont before = QApplication::font();
+  UseJapaneseUiFamily();
+  // A message box is a window of its own: it takes the application's font, not the window's.
+  QMessageBox box;
+  const QFontMetricsF metrics(box.font());
+  const qreal narrow = metrics.horizontalAdvance(QStringLiteral("iiii"));
+  const qreal wide = metrics.horizontalAdvance(QStringLiteral("WWWW"));
+  const QString family = QFontInfo(box.font()).family();
+  const qreal size = box.font().pointSizeF();
+  QApplication::setFont(before);
+  EXPECT_LT(narrow, wide) << family.toStdString();
+  EXPECT_EQ(size, before.pointSizeF());
 }
 
 TEST_F(Form1Test, FontIsTheLargestAtWhichEveryCaptionFits) {
