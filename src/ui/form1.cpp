@@ -127,23 +127,22 @@ void Form1::CreateControls() {
     QWidget::setTabOrder(tab_order[i], tab_order[i + 1]);
   }
 
-  MessageService& messages = services_.messages;
-  connect(cmdWrite_, &QPushButton::clicked, this, [this, &messages] {
-    Guarded(messages, MessageKind::kNotice, kUnexpected, [this] { cmdWrite_Click(); });
+  connect(cmdWrite_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdWrite_Click(); });
   });
-  connect(cmdBrowse_, &QPushButton::clicked, this, [this, &messages] {
-    Guarded(messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。\r\n",
+  connect(cmdBrowse_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。\r\n",
             [this] { cmdBrowse_Click(); });
   });
-  connect(cmdClose_, &QPushButton::clicked, this, [this, &messages] {
-    Guarded(messages, MessageKind::kNotice, kUnexpected, [this] { cmdClose_Click(); });
+  connect(cmdClose_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdClose_Click(); });
   });
-  connect(cmdSave_, &QPushButton::clicked, this, [this, &messages] {
-    Guarded(messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。\r\n",
+  connect(cmdSave_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。\r\n",
             [this] { SaveSettings(*this); });
   });
-  connect(cmdLoad_, &QPushButton::clicked, this, [this, &messages] {
-    Guarded(messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n",
+  connect(cmdLoad_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n",
             [this] { LoadSettings(*this); });
   });
 }
