@@ -38,14 +38,12 @@ bool FileFloor(const Workload& workload, const std::vector<std::string_view>& bl
   FileReplacement output(workload.folder / "floor.txt");
   if (!output.Begin()) return false;
   for (std::string_view b : blocks) output.Write(b);
-  return output.Commit(false);
+  return output.Commit(FileReplacement::Durability::kNoSync);
 }
 
 bool PageCacheFloor(const Workload& workload, const std::vector<std::string_view>& blocks) {
   OutputFile out;
-  if (out.CreateNew(workload.folder / "cache-floor.txt") != OutputFile::CreateResult::kCreated) {
-    return false;
-  }
+  if (!out.CreateNew(workload.folder / "cache-floor.txt")) return false;
   for (std::string_view b : blocks) {
     if (!out.Write(b.data(), b.size())) return false;
   }
@@ -79,7 +77,7 @@ bool LiteralPassesRun(const Workload& workload, int start_number) {
     output.WriteTextLine(
         ExpandEvent(workload.event_template, start_number + position - 1, fields, count));
   }
-  return !csv.failed() && output.Commit(false);
+  return !csv.failed() && output.Commit(FileReplacement::Durability::kNoSync);
 }
 
 }  // namespace mogurappa::bench

@@ -37,7 +37,7 @@ const WorkloadShape kShapes[] = {
 bool RunOnce(const Workload& workload) {
   CountingMessages messages;
   IdleViewer viewer;
-  FixedProgramFolder folder(workload.folder);
+  FixedOutputFolder folder(workload.folder);
   GenerationServices services{messages, viewer, folder};
   const std::string csv = workload.csv.string();
   const GenerationOutcome outcome = RunGeneration(

@@ -139,8 +139,8 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
 
   mogurappa::testing::FakeMessages messages;
   mogurappa::testing::FakeViewer viewer;
-  mogurappa::testing::FakeProgramFolder program_folder(folder);
-  mogurappa::GenerationServices services{messages, viewer, program_folder};
+  mogurappa::testing::FakeOutputFolder output_folder(folder);
+  mogurappa::GenerationServices services{messages, viewer, output_folder};
   const GenerationOutcome outcome = mogurappa::RunGeneration(input, services);
 
   FUZZ_CHECK(outcome.kind == expected->kind);

@@ -25,7 +25,7 @@ GenerationOutcome Warning(std::u16string text) {
 
 GenerationOutcome Notice(std::u16string_view description) {
   return {GenerationOutcome::Kind::kNotice,
-          u"想定外エラー。残念。\r\n" + std::u16string(description),
+          kUnexpectedError + (u"\r\n" + std::u16string(description)),
           {}};
 }
 
@@ -61,9 +61,8 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   }
   const std::u16string delimiter = Delimiter(input);
 
-  std::u16string error;
-  const std::optional<std::filesystem::path> folder = services.program_folder.ProgramFolder(error);
-  if (!folder) return Notice(error);
+  const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
+  if (!folder) return Notice(services.output_folder.error());
 
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());
@@ -126,11 +125,9 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
   writer.Finish();
   output.Write(block.bytes());
-  if (!output.Commit(false)) return Notice(output.error());
+  if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
 
-  if (std::optional<std::u16string> viewer_error = services.viewer.OpenInViewer(output.target())) {
-    return Notice(*viewer_error);
-  }
+  if (!services.viewer.OpenInViewer(output.target())) return Notice(services.viewer.error());
   return {GenerationOutcome::Kind::kWritten, {}, output.target()};
 }
 

@@ -65,9 +65,11 @@ class FileReplacement {
   bool Write(std::string_view bytes);
   // The text in code page 932, then CR LF.
   bool WriteTextLine(std::u16string_view text);
-  // durable: the data reaches the disk before the rename, for files the user keeps; otherwise
-  // the names are swapped where the system can (ReplaceWithoutWriteOut).
-  bool Commit(bool durable);
+  // kSyncFirst: the data reaches the disk before the rename, for files the user keeps; tmp.txt
+  // is made again at will and need not wait for the disk, and its names are swapped where the
+  // system can (OutputFile::ReplaceTargetWithoutWriteOut).
+  enum class Durability { kSyncFirst, kNoSync };
+  bool Commit(Durability durability);
   void Abandon();
 
   bool failed() const { return failed_; }

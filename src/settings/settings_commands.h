@@ -29,6 +29,7 @@ class SettingsWindow {
 };
 
 // The file takes the place of an existing one whole or not at all; a failure is reported.
+// Neither command lets a failure out, memory running out included: each ends with its warning.
 void SaveSettings(SettingsWindow& window);
 
 // A file that cannot be read, or whose option lines are neither truth words nor numbers, is

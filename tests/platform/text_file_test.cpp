@@ -169,17 +169,23 @@ TEST(FileNames, ANameWithANulNamesNoFile) {
   EXPECT_FALSE(reader.Open(with_nul));
   FileReplacement out(with_nul);
   EXPECT_FALSE(out.Begin());
-  EXPECT_FALSE(out.Commit(true));
+  EXPECT_FALSE(out.Commit(FileReplacement::Durability::kSyncFirst));
   EXPECT_THAT(dir.Entries(), ElementsAre("data.csv"));
   EXPECT_EQ(ReadBytes(dir / "data.csv"), "x");
 }
 
 // Both ways of committing: durable (fsync and rename), and the quick one, which swaps the names
 // where it can.
-class FileReplacementCommit : public ::testing::TestWithParam<bool> {};
+class FileReplacementCommit : public ::testing::TestWithParam<FileReplacement::Durability> {};
 
-INSTANTIATE_TEST_SUITE_P(Commit, FileReplacementCommit, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Durable" : "Quick"; });
+INSTANTIATE_TEST_SUITE_P(Commit, FileReplacementCommit,
+                         ::testing::Values(FileReplacement::Durability::kSyncFirst,
+                                           FileReplacement::Durability::kNoSync),
+                         [](const auto& info) {
+                           return info.param == FileReplacement::Durability::kSyncFirst
+                                      ? "SyncFirst"
+                                      : "NoSync";
+                         });
 
 TEST_P(FileReplacementCommit, ReplacesTheWholeFileAndLeavesNothingElse) {
   TempDir dir;
@@ -206,7 +212,7 @@ TEST(FileReplacement, LargeWritesArriveInOrder) {
   EXPECT_TRUE(out.Write(big));
   EXPECT_TRUE(out.WriteTextLine(long_line));
   EXPECT_TRUE(out.Write("tail"));
-  ASSERT_TRUE(out.Commit(false));
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kNoSync));
   std::string expected = "head" + big;
   for (std::size_t i = 0; i < long_line.size(); ++i) expected += "\x82\xa0";
   expected += "\r\ntail";
@@ -269,7 +275,7 @@ TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
     FileReplacement out(dir / "tmp.txt");
     bool ok = out.Begin();
     for (int i = 0; ok && i < 1000; ++i) ok = out.Write(std::string(4000, 'x'));
-    ok = ok && out.Commit(false);
+    ok = ok && out.Commit(FileReplacement::Durability::kNoSync);
     return !ok && !out.error().empty();
   })) << "the failure was not reported";
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");
