@@ -20,8 +20,8 @@ MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # locale's sources to read the manual pages as a user does.
 MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian devscripts jq
   man-db locales"
-# scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
-MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
+# scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
+MOGURAPPA_BENCH_PACKAGES="time valgrind"
 
 # What ./run needs, and what ./test needs: everything here.
 MOGURAPPA_RUN_PACKAGES="$MOGURAPPA_BUILD_PACKAGES $MOGURAPPA_GUI_PACKAGES"

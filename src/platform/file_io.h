@@ -67,6 +67,11 @@ class OutputFile {
   // Puts the closed file in the target's place in one step; the target keeps its old content
   // if this fails.
   bool ReplaceTarget();
+  // The same for a file that need not reach the disk at once. On Linux the two names are swapped
+  // and the old file is then removed: replacing a file by rename makes some file systems (ext4)
+  // start writing the new one out at once, which swapping does not. At every moment the target
+  // names the old or the new file. Where swapping is not possible, as ReplaceTarget.
+  bool ReplaceTargetWithoutWriteOut();
   const std::u16string& error() const { return error_; }
 
  private:

@@ -154,6 +154,20 @@ bool OutputFile::ReplaceTarget() {
   return false;
 }
 
+bool OutputFile::ReplaceTargetWithoutWriteOut() {
+#ifdef __linux__
+  // Only with a regular file: swapped with a folder, the old one could not be removed.
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(path_.c_str());
+    return true;
+  }
+#endif
+  // No old file, or a file system that cannot swap: a rename reports any failure as before.
+  return ReplaceTarget();
+}
+
 void RemoveFileQuietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
 }  // namespace mogurappa

@@ -163,6 +163,8 @@ bool OutputFile::ReplaceTarget() {
   return false;
 }
 
+bool OutputFile::ReplaceTargetWithoutWriteOut() { return ReplaceTarget(); }
+
 void RemoveFileQuietly(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
 
 }  // namespace mogurappa

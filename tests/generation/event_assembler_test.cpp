@@ -24,7 +24,15 @@ using testing::PrintTo;
 using Path = EventAssembler::Path;
 
 const char* PathName(Path path) {
-  return path == Path::kAssembled ? "assembled" : "literal passes";
+  switch (path) {
+    case Path::kAssembled:
+      return "assembled";
+    case Path::kStretchPasses:
+      return "stretch passes";
+    case Path::kLiteralPasses:
+      break;
+  }
+  return "literal passes";
 }
 
 // What the run wrote before there was an assembler: decode the line, cut it, run the passes,
@@ -88,19 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"SharedHashWithDigitFields", u"#1#2#", {"1", "2"}, Path::kAssembled},
         AssemblyCase{"AdjacentPlaceholders", u"x#1##2#y", {"", "7"}, Path::kAssembled},
         AssemblyCase{"RepeatedAdjacent", u"(#1##1##2#)", {"x", ""}, Path::kAssembled},
-        AssemblyCase{"EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kRunPasses},
+        AssemblyCase{
+            "EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kStretchPasses},
         AssemblyCase{"GapLeavesTheLaterPlaceholder", u"#1#,#2#,#4#", {"a", "b"}, Path::kAssembled},
         AssemblyCase{"TenIsNotMatchedByOne", WithUpToTen(u"#10##1#"), Fields({"1", "0"}, 10),
                      Path::kAssembled},
-        AssemblyCase{"FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kRunPasses},
         AssemblyCase{
-            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kRunPasses},
+            "FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kStretchPasses},
         AssemblyCase{
-            "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kRunPasses},
-        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kRunPasses},
-        AssemblyCase{"EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kRunPasses},
+            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kStretchPasses},
+        AssemblyCase{
+            "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kStretchPasses},
+        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kStretchPasses},
+        AssemblyCase{
+            "EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kStretchPasses},
         AssemblyCase{"DigitFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
-                     Fields({"f", "1"}, 10), Path::kRunPasses},
+                     Fields({"f", "1"}, 10), Path::kStretchPasses},
         AssemblyCase{"LetterFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
                      Fields({"f", "x1"}, 10), Path::kAssembled},
         AssemblyCase{"EmptyFieldNextToText", u"[#1#][#2#]", {"", ""}, Path::kAssembled},
@@ -121,20 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                      Path::kAssembled},
         AssemblyCase{
             "CharacterThatCodePage932CannotHold", u"#1#\U0001F600＄", {"x"}, Path::kAssembled},
-        AssemblyCase{"SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kAssembled},
-        AssemblyCase{"SurrogatePairAroundAField", u"\xD83D#1#\xDE00", {"x"}, Path::kAssembled},
-        AssemblyCase{"SurrogatesAroundARunThatThePassesEmpty",
+        AssemblyCase{
+            "SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kLiteralPasses},
+        AssemblyCase{"SurrogatePairAroundAField", u"\xD83D#1#\xDE00", {"x"}, Path::kLiteralPasses},
+        AssemblyCase{"SurrogateHalvesWithTextBetween", u"\xD83D#1#x\xDE00", {""}, Path::kAssembled},
+        AssemblyCase{"SurrogatesAroundAStretchThatThePassesEmpty",
                      u"\xD83D#1##2#\xDE00 #2#",
                      {"#2#", ""},
-                     Path::kRunPasses},
+                     Path::kLiteralPasses},
         AssemblyCase{"OnlyTheRunsOfTheFieldGoThroughThePasses",
                      u"a=#1#;b=#2#;c=#3##1#",
                      {"#3#", "\x82\xa0", "9"},
-                     Path::kRunPasses},
+                     Path::kStretchPasses},
         AssemblyCase{"SurrogatesAroundEmptyAdjacentFields",
                      u"\xD83D#1##2#\xDE00\xDE00",
                      {"", ""},
-                     Path::kAssembled}),
+                     Path::kLiteralPasses}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DelimiterCase {

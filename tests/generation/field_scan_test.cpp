@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "generation/generation_run.h"
+#include "generation/placeholders.h"
 #include "platform/cp932.h"
 #include "support/seeded_random.h"
 
