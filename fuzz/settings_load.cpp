@@ -20,7 +20,7 @@
 namespace {
 
 using namespace mogurappa::fuzz;
-using mogurappa::testing::FakeSettingsWindow;
+using mogurappa::test_support::FakeSettingsWindow;
 
 constexpr char16_t kLoadFailed[] = u"設定ファイルを読み込めませんでした。\r\n";
 

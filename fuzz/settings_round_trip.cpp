@@ -19,7 +19,7 @@
 namespace {
 
 using namespace mogurappa::fuzz;
-using mogurappa::testing::FakeSettingsWindow;
+using mogurappa::test_support::FakeSettingsWindow;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

@@ -18,14 +18,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::FakeSettingsWindow;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::FakeSettingsWindow;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
 
@@ -114,7 +113,7 @@ TEST(SaveSettings, AFailureIsReportedAndTheOldFileStays) {
 TEST(SaveSettings, ADiskThatFillsKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "old.mgp", "old settings");
-  EXPECT_TRUE(testing::RunWithFileSizeLimit(64, [&] {
+  EXPECT_TRUE(test_support::RunWithFileSizeLimit(64, [&] {
     FakeSettingsWindow window;
     window.event_template = std::u16string(1000, u'x');
     window.dialogs.answers.push_back(PathText(dir / "old.mgp"));
@@ -185,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"\uFFFD\x7f"
                  u"1",
                  u"\uFFFD\\\uFFFD@.csv", true, false, u"\uFFFD\uFFFD@\r\n\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
   TempDir dir;
@@ -320,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TruthCase{"Infinity", u"inf", std::nullopt},
                       TruthCase{"TwoSigns", u"+-1", std::nullopt},
                       TruthCase{"Huge", u"1e999", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

@@ -5,7 +5,7 @@
 #include "settings/settings_commands.h"
 #include "support/fake_services.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 class FakeSettingsWindow : public SettingsWindow {
  public:
@@ -40,4 +40,4 @@ class FakeSettingsWindow : public SettingsWindow {
   FileChooser chooser{dialogs};
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

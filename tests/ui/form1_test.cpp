@@ -26,16 +26,15 @@ namespace mogurappa {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
-using testing::FakeViewer;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::PrintTo;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -143,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"Label1_0", "QLabel",
                     u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
                     {24, 560, 801, 17}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, FontIsTheProportionalJapaneseFaceInEveryLocale) {
   const QFont font = window_.font();
@@ -289,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectAllCase{"AltAInTemplate", "txtEvent", Qt::AltModifier, false},
         SelectAllCase{"AInStartNumber", "txtStartNo", Qt::NoModifier, false},
         SelectAllCase{"AInTemplate", "txtEvent", Qt::NoModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, SelectionMadeElsewhereShowsWhenTheTemplateGetsTheFocus) {
   window_.SetTemplateText(u"abc");
@@ -406,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscapeOnBrowse", "cmdBrowse", Qt::Key_Escape, {}, u""},
         KeyCase{"EscapeInStartNumber", "txtStartNo", Qt::Key_Escape, {}, u""},
         KeyCase{"CtrlReturnOnBrowse", "cmdBrowse", Qt::Key_Return, Qt::ControlModifier, u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, PathLabelCannotBeEdited) {
   auto* label = Child<QLabel>("lblFilePath");
@@ -474,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, Form1Quit,
                                            QuitCase{"CloseBoxYes", false, true},
                                            QuitCase{"ButtonNo", true, false},
                                            QuitCase{"ButtonYes", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST_F(Form1Test, WriteRunsTheGenerationWithTheWindowsValues) {
   WriteBytes(dir_ / "data.csv", "a\tb\r\n");

@@ -19,7 +19,6 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 // Runs inspect on the modal dialog as soon as it is up; inspect must close it.
 template <class Dialog>
@@ -80,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"Notice", MessageKind::kNotice, QMessageBox::NoIcon, {u"OK"}, u"OK"},
                       BoxCase{"Question", MessageKind::kQuestion, QMessageBox::Question,
                               {u"はい(&Y)", u"いいえ(&N)"}, u"いいえ(&N)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(QtMessageBoxes, QuestionAnsweredYes) {
   QtMessageService messages;
@@ -97,9 +96,9 @@ TEST(QtNameFilter, EveryFileMeansFilesWithoutADotToo) {
 }
 
 TEST(QtFileDialogs, OpenDialogWantsAnExistingFileAndOffersTheLastName) {
-  testing::TempDir dir;
-  testing::WriteBytes(dir / "last.csv", "x");
-  testing::WriteBytes(dir / "noext", "x");
+  test_support::TempDir dir;
+  test_support::WriteBytes(dir / "last.csv", "x");
+  test_support::WriteBytes(dir / "noext", "x");
   const QString last = QString::fromStdString((dir / "last.csv").string());
   QtFileDialogService dialogs;
   WhenModal<QFileDialog>([&](QFileDialog& dialog) {
@@ -132,8 +131,8 @@ class QtSaveDialog : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(QtSaveDialog, AsksBeforeReplacingAndAddsTheSettingsSuffix) {
   const SaveCase& c = GetParam();
-  testing::TempDir dir;
-  for (const std::string& name : c.existing) testing::WriteBytes(dir / name, "x");
+  test_support::TempDir dir;
+  for (const std::string& name : c.existing) test_support::WriteBytes(dir / name, "x");
   const auto in_dir = [&](const std::string& name) {
     return QString::fromStdString((dir / name).string());
   };
@@ -208,7 +207,7 @@ TEST_P(QtSaveDialog, AsksBeforeReplacingAndAddsTheSettingsSuffix) {
     EXPECT_EQ(question.default_button, QString::fromUtf16(u"いいえ(&N)"));
   }
   // Whatever the answers, only a file the user agreed to replace was chosen; nothing was written.
-  for (const std::string& name : c.existing) EXPECT_EQ(testing::ReadBytes(dir / name), "x");
+  for (const std::string& name : c.existing) EXPECT_EQ(test_support::ReadBytes(dir / name), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {QMessageBox::No},
                  std::nullopt},
         SaveCase{"EveryFileFilterAddsNoSuffix", {}, "new.mgp", {"plain"}, {}, "plain", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(QtFileDialogs, CancelIsNoChoice) {
   QtFileDialogService dialogs;

@@ -14,14 +14,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
-using testing::FakeViewer;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::PrintTo;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct Services {
   explicit Services(const std::filesystem::path& folder) : output_folder(folder) {}
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"LoneCrComesBackAsALineBreak", u"A\rB", true, false, u"A\r\nB"},
         RoundTripCase{"TabOption", u"#1#", false, true, u"#1#"},
         RoundTripCase{"NeitherOption", u"#1#", false, false, u"#1#"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(SettingsLoadIntoTheWindow, ABadFileLeavesEveryControlAsItWas) {
   TempDir dir;
