@@ -33,7 +33,7 @@ using test_support::WriteRepeated;
 struct Controls {
   std::u16string start_number;
   std::u16string csv_path;
-  bool kanma = false;
+  bool comma = false;
   bool tab = false;
   std::u16string event_template;
   bool operator==(const Controls&) const = default;
@@ -41,7 +41,7 @@ struct Controls {
 
 void PrintTo(const Controls& c, std::ostream* os) {
   *os << "{\"" << Utf16ToUtf8(c.start_number) << "\", \"" << Utf16ToUtf8(c.csv_path) << "\", "
-      << (c.kanma ? "kanma" : "-") << ", " << (c.tab ? "tab" : "-") << ", "
+      << (c.comma ? "comma" : "-") << ", " << (c.tab ? "tab" : "-") << ", "
       << c.event_template.size() << " code units of template}";
 }
 
@@ -78,7 +78,7 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
     FakeSettingsWindow window;
     window.start_number = kBefore.start_number;
     window.csv_path = kBefore.csv_path;
-    window.kanma = kBefore.kanma;
+    window.comma = kBefore.comma;
     window.tab = kBefore.tab;
     window.event_template = kBefore.event_template;
     window.dialogs.answers.push_back(PathText(chosen));
@@ -91,7 +91,7 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
     }
     PutText(report, window.start_number);
     PutText(report, window.csv_path);
-    test_support::PutNumber(report, window.kanma);
+    test_support::PutNumber(report, window.comma);
     test_support::PutNumber(report, window.tab);
     PutText(report, window.event_template);
     return report;
@@ -101,7 +101,7 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
   run.failure = process.failure;
   if (!process.exited) return run;
   test_support::ReportReader reader(process.report);
-  std::uint64_t count = 0, kanma = 0, tab = 0;
+  std::uint64_t count = 0, comma = 0, tab = 0;
   if (!reader.Number(count)) return run;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t kind = 0;
@@ -110,11 +110,11 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
     run.shown.push_back({static_cast<MessageKind>(kind), std::move(text)});
   }
   if (!GetText(reader, run.after.start_number) || !GetText(reader, run.after.csv_path) ||
-      !reader.Number(kanma) || !reader.Number(tab) || !GetText(reader, run.after.event_template)) {
+      !reader.Number(comma) || !reader.Number(tab) || !GetText(reader, run.after.event_template)) {
     run.failure = "the run's report is incomplete";
     return run;
   }
-  run.after.kanma = kanma != 0;
+  run.after.comma = comma != 0;
   run.after.tab = tab != 0;
   run.completed = true;
   return run;
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the template, which the file does not have, becomes empty.
         HugeLineCase{"TheOnlyLineIsTheStartNumber",
                      {"", kPattern, kLineRepeats, ""},
-                     {u"abcあ", kBefore.csv_path, kBefore.kanma, kBefore.tab, u""},
+                     {u"abcあ", kBefore.csv_path, kBefore.comma, kBefore.tab, u""},
                      {}},
         HugeLineCase{"AThirdLineOfNoTruthValueChangesNothing",
                      {"1\r\np\r\n", kPattern, kLineRepeats, "\r\nFalse\r\nT\r\n"},

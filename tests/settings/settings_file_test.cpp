@@ -33,7 +33,7 @@ TEST(SaveSettings, WritesTheStateAsFiveCodePage932Lines) {
   FakeSettingsWindow window;
   window.start_number = u"12";
   window.csv_path = u"C:\\データ\\一覧.csv";
-  window.kanma = false;
+  window.comma = false;
   window.tab = true;
   window.event_template = u"名前=#1#\r\n\t値=#2#";
   window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
@@ -130,7 +130,7 @@ struct LoadCase {
   std::string bytes;
   std::u16string start_number;
   std::u16string csv_path;
-  bool kanma;
+  bool comma;
   bool tab;
   std::u16string event_template;
 };
@@ -149,7 +149,7 @@ TEST_P(LoadHandWrittenFile, SetsTheControlsLineByLine) {
   EXPECT_THAT(window.message_service.shown, IsEmpty());
   EXPECT_EQ(window.start_number, c.start_number);
   EXPECT_EQ(window.csv_path, c.csv_path);
-  EXPECT_EQ(window.kanma, c.kanma);
+  EXPECT_EQ(window.comma, c.comma);
   EXPECT_EQ(window.tab, c.tab);
   EXPECT_EQ(window.event_template, c.event_template);
 }
@@ -246,7 +246,7 @@ TEST(LoadSettings, ABadOptionLineIsReportedAndChangesNothing) {
                                              u"行目がTrue、Falseまたは数値ではありません。"}));
     EXPECT_EQ(window.start_number, u"9000");
     EXPECT_EQ(window.csv_path, u"");
-    EXPECT_TRUE(window.kanma);
+    EXPECT_TRUE(window.comma);
     EXPECT_FALSE(window.tab);
     EXPECT_EQ(window.event_template, u"kept");
   }

@@ -221,7 +221,7 @@ TEST_F(Form1Test, StartsWithItsInitialValuesAndTheStartNumberSelected) {
   EXPECT_EQ(window_.StartNumberText(), u"9000");
   EXPECT_EQ(window_.TemplateText(), u"");
   EXPECT_EQ(window_.CsvPath(), u"");
-  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_TRUE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   EXPECT_EQ(QApplication::focusWidget(), StartNo());
   EXPECT_EQ(StartNo()->selectedText(), QStringLiteral("9000"));
@@ -332,21 +332,21 @@ TEST_F(Form1Test, TemplateSetByTheProgramComesBackExactly) {
 TEST_F(Form1Test, OptionButtonsAreOneGroupThatCanBeCleared) {
   QTest::mouseClick(Child("optTab"), Qt::LeftButton);
   EXPECT_TRUE(window_.TabSelected());
-  EXPECT_FALSE(window_.KanmaSelected());
-  window_.SetKanmaSelected(true);
-  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.CommaSelected());
+  window_.SetCommaSelected(true);
+  EXPECT_TRUE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   // Clearing one leaves the other as it is.
   window_.SetTabSelected(false);
-  EXPECT_TRUE(window_.KanmaSelected());
-  window_.SetKanmaSelected(false);
-  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_TRUE(window_.CommaSelected());
+  window_.SetCommaSelected(false);
+  EXPECT_FALSE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   // And the group still works afterwards.
   QTest::mouseClick(Child("optKanma"), Qt::LeftButton);
   QTest::mouseClick(Child("optTab"), Qt::LeftButton);
   EXPECT_TRUE(window_.TabSelected());
-  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.CommaSelected());
 }
 
 struct KeyCase {
