@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/current_failure.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 #include "platform/unicode.h"
@@ -11,28 +12,58 @@ namespace mogurappa {
 namespace {
 
 constexpr char16_t kFilter[] = u"設定ファイル(*.mgp)|*.mgp";
+constexpr char16_t kSuffix[] = u"mgp";
+constexpr char16_t kSaveFailed[] = u"設定ファイルを保存できませんでした。\r\n";
+constexpr char16_t kLoadFailed[] = u"設定ファイルを読み込めませんでした。\r\n";
 
-}  // namespace
+// Inside a catch block: the failure, in the command's own warning. When not even the warning
+// can be shown, the command just ends: nothing may reach the window's event loop.
+void WarnOfCurrentFailure(SettingsWindow& window, const char16_t* heading) noexcept {
+  try {
+    window.messages().ShowMessage(MessageKind::kWarning, heading + DescribeCurrentFailure());
+  } catch (...) {
+  }
+}
 
-void SaveSettings(SettingsWindow& window) {
+struct Controls {
+  std::u16string start_number_text;
+  std::u16string csv_path;
+  bool comma;
+  bool tab;
+  std::u16string event_template;
+};
+
+Controls ReadControls(const SettingsWindow& window) {
+  return {window.StartNumberText(), window.CsvPath(), window.CommaSelected(), window.TabSelected(),
+          window.TemplateText()};
+}
+
+void SetControls(SettingsWindow& window, const Controls& controls) {
+  window.SetStartNumberText(controls.start_number_text);
+  window.SetCsvPath(controls.csv_path);
+  window.SetCommaSelected(controls.comma);
+  window.SetTabSelected(controls.tab);
+  window.SetTemplateText(controls.event_template);
+}
+
+void Save(SettingsWindow& window) {
   FileChooser& chooser = window.dlgMain();
   chooser.SetTitle(u"保存するファイルを指定してください。");
   chooser.SetFilter(kFilter);
-  const std::optional<std::u16string> chosen = chooser.ShowSave();
+  const std::optional<std::u16string> chosen = chooser.ShowSave(kSuffix);
   if (!chosen) return;
 
-  const SettingsState state{window.StartNumberText(), window.CsvPath(), window.KanmaSelected(),
+  const SettingsState state{window.StartNumberText(), window.CsvPath(), window.CommaSelected(),
                             window.TabSelected(), window.TemplateText()};
   FileReplacement file(PathFromUtf16(*chosen));
   file.Begin();
   for (const std::u16string& line : SettingsLines(state)) file.WriteTextLine(line);
-  if (!file.Commit(true)) {
-    window.messages().ShowMessage(MessageKind::kWarning,
-                                  u"設定ファイルを保存できませんでした。\r\n" + file.error());
+  if (!file.Commit(FileReplacement::Durability::kSyncFirst)) {
+    window.messages().ShowMessage(MessageKind::kWarning, kSaveFailed + file.error());
   }
 }
 
-void LoadSettings(SettingsWindow& window) {
+void Load(SettingsWindow& window) {
   FileChooser& chooser = window.dlgMain();
   chooser.SetTitle(u"設定ファイルを選択してください。");
   chooser.SetFilter(kFilter);
@@ -44,8 +75,7 @@ void LoadSettings(SettingsWindow& window) {
   if (!IsRegularFile(path)) return;
 
   const auto fail = [&](const std::u16string& description) {
-    window.messages().ShowMessage(MessageKind::kWarning,
-                                  u"設定ファイルを読み込めませんでした。\r\n" + description);
+    window.messages().ShowMessage(MessageKind::kWarning, kLoadFailed + description);
   };
   std::vector<std::u16string> lines;
   TextReader reader;
@@ -59,12 +89,38 @@ void LoadSettings(SettingsWindow& window) {
   const auto parsed = ParseSettingsLines(lines);
   if (const auto* error = std::get_if<SettingsError>(&parsed)) return fail(error->description);
   const LoadedSettings& loaded = std::get<LoadedSettings>(parsed);
-  // In the order of the lines, so that the option buttons end as the group rule leaves them.
-  if (loaded.start_number_text) window.SetStartNumberText(*loaded.start_number_text);
-  if (loaded.csv_path) window.SetCsvPath(*loaded.csv_path);
-  if (loaded.comma_selected) window.SetKanmaSelected(*loaded.comma_selected);
-  if (loaded.tab_selected) window.SetTabSelected(*loaded.tab_selected);
-  window.SetTemplateText(loaded.event_template);
+  // A control that cannot take its value (memory runs out for a huge template) must not leave
+  // the window half loaded.
+  const Controls before = ReadControls(window);
+  try {
+    // In the order of the lines, so that the option buttons end as the group rule leaves them.
+    if (loaded.start_number_text) window.SetStartNumberText(*loaded.start_number_text);
+    if (loaded.csv_path) window.SetCsvPath(*loaded.csv_path);
+    if (loaded.comma_selected) window.SetCommaSelected(*loaded.comma_selected);
+    if (loaded.tab_selected) window.SetTabSelected(*loaded.tab_selected);
+    window.SetTemplateText(loaded.event_template);
+  } catch (...) {
+    SetControls(window, before);
+    throw;
+  }
+}
+
+}  // namespace
+
+void SaveSettings(SettingsWindow& window) {
+  try {
+    Save(window);
+  } catch (...) {
+    WarnOfCurrentFailure(window, kSaveFailed);
+  }
+}
+
+void LoadSettings(SettingsWindow& window) {
+  try {
+    Load(window);
+  } catch (...) {
+    WarnOfCurrentFailure(window, kLoadFailed);
+  }
 }
 
 }  // namespace mogurappa

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "generation/generation_run.h"
+#include "platform/current_failure.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -33,12 +34,26 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* caption, co
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* caption,
                         const QRect& geometry) {
-  auto* button = Place(new QPushButton(Q(caption), parent), name, geometry);
-  // No button is the window's default: Enter starts no command.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
+  return Place(new CommandButton(Q(caption), parent), name, geometry);
 }
+
+// Runs one command of the window so that no failure reaches Qt's event loop, where an exception
+// leaving a handler is undefined: the failure ends the command and is shown under its heading.
+// When not even that can be shown, the command just ends.
+template <class Command>
+void Guarded(MessageService& messages, MessageKind kind, const char16_t* heading,
+             Command&& command) noexcept {
+  try {
+    command();
+  } catch (...) {
+    try {
+      messages.ShowMessage(kind, heading + DescribeCurrentFailure());
+    } catch (...) {
+    }
+  }
+}
+
+constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
 }  // namespace
 
@@ -69,6 +84,10 @@ Form1::~Form1() { qApp->removeEventFilter(this); }
 
 void Form1::CreateControls() {
   // Labels first, so that a button drawn over a label covers it (④ runs under cmdBrowse).
+  // The instruction labels keep their array names; by the number their captions start with:
+  // ① Label1_3, ② Label1_1, ③ Label1_0, ④ Label1_2, ⑤ Label1_5. The captions stay on one line
+  // each, as the window shows them.
+  // clang-format off
   MakeLabel(this, "Label1_5",
             u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
             Twips(3240, 10080, 10455, 255));
@@ -91,6 +110,7 @@ void Form1::CreateControls() {
   MakeLabel(this, "Label1_0",
             u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
             Twips(360, 8400, 12015, 255));
+  // clang-format on
 
   txtStartNo_ = Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo",
                       Twips(720, 585, 495, 270));
@@ -112,11 +132,24 @@ void Form1::CreateControls() {
     QWidget::setTabOrder(tab_order[i], tab_order[i + 1]);
   }
 
-  connect(cmdWrite_, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
-  connect(cmdBrowse_, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
-  connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-  connect(cmdSave_, &QPushButton::clicked, this, [this] { SaveSettings(*this); });
-  connect(cmdLoad_, &QPushButton::clicked, this, [this] { LoadSettings(*this); });
+  connect(cmdWrite_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdWrite_Click(); });
+  });
+  connect(cmdBrowse_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。\r\n",
+            [this] { cmdBrowse_Click(); });
+  });
+  connect(cmdClose_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdClose_Click(); });
+  });
+  connect(cmdSave_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。\r\n",
+            [this] { SaveSettings(*this); });
+  });
+  connect(cmdLoad_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n",
+            [this] { LoadSettings(*this); });
+  });
 }
 
 std::u16string Form1::StartNumberText() const { return txtStartNo_->text().toStdU16String(); }
@@ -125,14 +158,14 @@ std::u16string Form1::TemplateText() const { return txtEvent_->Text(); }
 void Form1::SetTemplateText(std::u16string_view text) { txtEvent_->SetText(text); }
 std::u16string Form1::CsvPath() const { return lblFilePath_->text().toStdU16String(); }
 void Form1::SetCsvPath(std::u16string_view path) { lblFilePath_->setText(Q(path)); }
-bool Form1::KanmaSelected() const { return optKanma_->isChecked(); }
-void Form1::SetKanmaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
+bool Form1::CommaSelected() const { return optKanma_->isChecked(); }
+void Form1::SetCommaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
 bool Form1::TabSelected() const { return optTab_->isChecked(); }
 void Form1::SetTabSelected(bool selected) { SetOptionSelected(*optTab_, selected); }
 
 void Form1::cmdWrite_Click() {
-  GenerationServices services{services_.messages, services_.viewer, services_.program_folder};
-  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), KanmaSelected(), TabSelected()},
+  GenerationServices services{services_.messages, services_.viewer, services_.output_folder};
+  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), CommaSelected(), TabSelected()},
                 services);
 }
 
@@ -147,13 +180,15 @@ void Form1::cmdBrowse_Click() {
 void Form1::cmdClose_Click() { close(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  const bool quit = services_.messages.ShowMessage(
-      MessageKind::kQuestion, u"「もぐらっぱ」を終了してもよろしいですか？");
-  if (quit) {
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  // A question that cannot be shown counts as No: the window and its unsaved work stay.
+  event->ignore();
+  Guarded(services_.messages, MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。\r\n",
+          [&] {
+            if (services_.messages.ShowMessage(MessageKind::kQuestion,
+                                               u"「もぐらっぱ」を終了してもよろしいですか？")) {
+              event->accept();
+            }
+          });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

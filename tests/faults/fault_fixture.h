@@ -16,7 +16,7 @@
 #include "support/fake_services.h"
 #include "support/temp_dir.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 inline constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 inline constexpr char kEarlierOutput[] = "\r\nCE_9000 { \r\n\x82\xa0=x\r\n}\r\n\r\n\r\n";
@@ -64,7 +64,7 @@ class FaultTest : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path program_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 TempDir::TempDir() {
   std::random_device random;
@@ -55,4 +55,4 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 class TempDir {
  public:
@@ -26,4 +26,4 @@ class TempDir {
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

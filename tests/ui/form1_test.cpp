@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,17 +25,16 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using ::testing::ElementsAre;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeProgramFolder;
-using testing::FakeViewer;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -68,7 +71,7 @@ class Form1Test : public ::testing::Test {
   FakeMessages messages_;
   FakeFileDialogs dialogs_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
   Form1 window_;
 };
 
@@ -139,7 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"Label1_0", "QLabel",
                     u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
                     {24, 560, 801, 17}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
+
+TEST_F(Form1Test, FontIsTheProportionalJapaneseFaceInEveryLocale) {
+  const QFont font = window_.font();
+  // A fixed-pitch fallback gives every half-width letter the same advance, and "CE_", "9000"
+  // and the captions' Latin letters come out narrow and spaced.
+  const QFontMetricsF metrics(font);
+  EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("iiii")),
+            metrics.horizontalAdvance(QStringLiteral("WWWW")))
+      << QFontInfo(font).family().toStdString();
+  // fontconfig names a family in the user's language ("IPA Pゴシック" under ja_JP): compare what
+  // the database resolves, not a name in one language.
+  if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family());
+  }
+}
+
+TEST(ApplicationFont, MessageBoxesAndDialogsGetTheProportionalFamilyToo) {
+  const QFont before = QApplication::font();
+  UseJapaneseUiFamily();
+  // A message box is a window of its own: it takes the application's font, not the window's.
+  QMessageBox box;
+  const QFontMetricsF metrics(box.font());
+  const qreal narrow = metrics.horizontalAdvance(QStringLiteral("iiii"));
+  const qreal wide = metrics.horizontalAdvance(QStringLiteral("WWWW"));
+  const QString family = QFontInfo(box.font()).family();
+  const qreal size = box.font().pointSizeF();
+  QApplication::setFont(before);
+  EXPECT_LT(narrow, wide) << family.toStdString();
+  EXPECT_EQ(size, before.pointSizeF());
+}
 
 TEST_F(Form1Test, FontIsTheLargestAtWhichEveryCaptionFits) {
   const QFont font = window_.font();
@@ -188,7 +221,7 @@ TEST_F(Form1Test, StartsWithItsInitialValuesAndTheStartNumberSelected) {
   EXPECT_EQ(window_.StartNumberText(), u"9000");
   EXPECT_EQ(window_.TemplateText(), u"");
   EXPECT_EQ(window_.CsvPath(), u"");
-  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_TRUE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   EXPECT_EQ(QApplication::focusWidget(), StartNo());
   EXPECT_EQ(StartNo()->selectedText(), QStringLiteral("9000"));
@@ -255,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectAllCase{"AltAInTemplate", "txtEvent", Qt::AltModifier, false},
         SelectAllCase{"AInStartNumber", "txtStartNo", Qt::NoModifier, false},
         SelectAllCase{"AInTemplate", "txtEvent", Qt::NoModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, SelectionMadeElsewhereShowsWhenTheTemplateGetsTheFocus) {
   window_.SetTemplateText(u"abc");
@@ -299,38 +332,80 @@ TEST_F(Form1Test, TemplateSetByTheProgramComesBackExactly) {
 TEST_F(Form1Test, OptionButtonsAreOneGroupThatCanBeCleared) {
   QTest::mouseClick(Child("optTab"), Qt::LeftButton);
   EXPECT_TRUE(window_.TabSelected());
-  EXPECT_FALSE(window_.KanmaSelected());
-  window_.SetKanmaSelected(true);
-  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.CommaSelected());
+  window_.SetCommaSelected(true);
+  EXPECT_TRUE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   // Clearing one leaves the other as it is.
   window_.SetTabSelected(false);
-  EXPECT_TRUE(window_.KanmaSelected());
-  window_.SetKanmaSelected(false);
-  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_TRUE(window_.CommaSelected());
+  window_.SetCommaSelected(false);
+  EXPECT_FALSE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   // And the group still works afterwards.
   QTest::mouseClick(Child("optKanma"), Qt::LeftButton);
   QTest::mouseClick(Child("optTab"), Qt::LeftButton);
   EXPECT_TRUE(window_.TabSelected());
-  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.CommaSelected());
 }
 
-TEST_F(Form1Test, EnterAndEscapeStartNoCommand) {
-  // With an empty template, cmdWrite would show a warning.
-  for (const char* name : {"txtStartNo", "cmdBrowse"}) {
-    Focus(Child(name));
-    Type(Qt::Key_Return);
-    Type(Qt::Key_Enter);
-    Type(Qt::Key_Escape);
+struct KeyCase {
+  const char* name;
+  const char* focus;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  // What the pressed command shows first (a dialog's title or a message), or empty for none.
+  std::u16string shown;
+};
+
+class Form1Keys : public Form1Test, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Form1Keys, EnterAndSpacePressOnlyTheFocusedButton) {
+  const KeyCase& c = GetParam();
+  Focus(Child(c.focus));
+  // Through the window system, so that the key takes the route a typed key takes.
+  QTest::keyClick(window_.windowHandle(), c.key, c.modifiers);
+  std::vector<std::u16string> shown;
+  for (const FileDialogRequest& request : dialogs_.requests) shown.push_back(request.title);
+  for (const ShownMessage& message : messages_.shown) shown.push_back(message.text);
+  if (c.shown.empty()) {
+    EXPECT_THAT(shown, IsEmpty());
+  } else {
+    EXPECT_THAT(shown, ElementsAre(c.shown));
   }
-  EXPECT_THAT(messages_.shown, IsEmpty());
-  EXPECT_THAT(dialogs_.requests, IsEmpty());
+  EXPECT_TRUE(window_.isVisible());
+  // No button is the window's default, so a key in a text box reaches none.
   for (QPushButton* button : window_.findChildren<QPushButton*>()) {
     EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
-    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Form1Keys,
+    ::testing::Values(
+        KeyCase{
+            "ReturnOnBrowse", "cmdBrowse", Qt::Key_Return, {}, u"csvファイルを選択してください。"},
+        KeyCase{"KeypadEnterOnBrowse", "cmdBrowse", Qt::Key_Enter, Qt::KeypadModifier,
+                u"csvファイルを選択してください。"},
+        KeyCase{
+            "SpaceOnBrowse", "cmdBrowse", Qt::Key_Space, {}, u"csvファイルを選択してください。"},
+        KeyCase{"ReturnOnWrite", "cmdWrite", Qt::Key_Return, {}, u"条件イベントを入力してください"},
+        KeyCase{
+            "ReturnOnSave", "cmdSave", Qt::Key_Return, {}, u"保存するファイルを指定してください。"},
+        KeyCase{"ReturnOnLoad", "cmdLoad", Qt::Key_Return, {}, u"設定ファイルを選択してください。"},
+        KeyCase{"ReturnOnClose",
+                "cmdClose",
+                Qt::Key_Return,
+                {},
+                u"「もぐらっぱ」を終了してもよろしいですか？"},
+        KeyCase{"ReturnInStartNumber", "txtStartNo", Qt::Key_Return, {}, u""},
+        KeyCase{"KeypadEnterInStartNumber", "txtStartNo", Qt::Key_Enter, Qt::KeypadModifier, u""},
+        KeyCase{"ReturnInTemplate", "txtEvent", Qt::Key_Return, {}, u""},
+        KeyCase{"ReturnOnOption", "optKanma", Qt::Key_Return, {}, u""},
+        KeyCase{"EscapeOnBrowse", "cmdBrowse", Qt::Key_Escape, {}, u""},
+        KeyCase{"EscapeInStartNumber", "txtStartNo", Qt::Key_Escape, {}, u""},
+        KeyCase{"CtrlReturnOnBrowse", "cmdBrowse", Qt::Key_Return, Qt::ControlModifier, u""}),
+    test_support::CaseName());
 
 TEST_F(Form1Test, PathLabelCannotBeEdited) {
   auto* label = Child<QLabel>("lblFilePath");
@@ -398,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, Form1Quit,
                                            QuitCase{"CloseBoxYes", false, true},
                                            QuitCase{"ButtonNo", true, false},
                                            QuitCase{"ButtonYes", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST_F(Form1Test, WriteRunsTheGenerationWithTheWindowsValues) {
   WriteBytes(dir_ / "data.csv", "a\tb\r\n");
