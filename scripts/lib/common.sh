@@ -15,8 +15,9 @@ MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # Qt for Windows from Debian's source (scripts/windows-qt): apt-get source unpacks with dpkg-source,
 # and Qt's header generator is a Perl script. The zip is made and unpacked with CMake itself.
 MOGURAPPA_WINDOWS_QT_PACKAGES="dpkg-dev perl"
-# The Windows window driven under Wine (the zip's end-to-end test, scripts/screenshot windows).
-MOGURAPPA_WINDOWS_GUI_PACKAGES="xdotool xauth imagemagick"
+# The Windows window driven under Wine (the zip's end-to-end test, scripts/screenshot windows),
+# and the symbol font Wine draws the caption buttons with.
+MOGURAPPA_WINDOWS_GUI_PACKAGES="xdotool xauth imagemagick fonts-wine"
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, what CPack's
