@@ -128,10 +128,10 @@ Sources of the parts shipped in this folder
 ===========================================
 
 Qt 6 (Qt6*.dll, platforms/, styles/): LGPL 3, see qt/.
-  Debian source package: @qt_source@ (its signed description: qt/@dsc@).
-  Built unchanged for Windows with scripts/windows-qt of mogurappa's source.
+  Source: @qt_source@, Debian's source package (its signed description: qt/@dsc@),
+  built from it unchanged for Windows by scripts/windows-qt in mogurappa's source.
 GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll): GPL 3 with the GCC Runtime Library Exception,
-  see gcc-runtime/. Debian source package: @gcc_source@.
+  see gcc-runtime/. Debian source package: @gcc_source@ (it builds GCC from gcc-12-source).
 winpthreads (libwinpthread-1.dll): expat licence, see mingw-w64/copyright.txt.
   Debian source package: @mingw_source@.
 Qt's Japanese translation (translations/qtbase_ja.qm): as Qt.
