@@ -5,7 +5,7 @@ MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 # The tests, and the window's Japanese input methods under a virtual X server: Qt's private
 # headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
 # session bus to run its server on.
-MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev qt6-base-private-dev fcitx5-frontend-qt6 ibus
+MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private-dev fcitx5-frontend-qt6 ibus
   dbus-daemon xvfb"
 # The window: Qt, its Japanese translations and a Japanese font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"

@@ -27,7 +27,6 @@ inline void PrintTo(const ShownMessage& message, std::ostream* os) {
   *os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf16ToUtf8(message.text) << "\"";
 }
 
-inline std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
 
 inline std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
   std::vector<std::string> names;

@@ -20,6 +20,7 @@ using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
 using test_support::FakeViewer;
 using ::testing::IsEmpty;
+using test_support::PathText;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
 using test_support::TempDir;
@@ -36,10 +37,6 @@ class GenerationRun : public ::testing::Test {
   std::filesystem::path Csv(const std::string& bytes, const char* name = "data.csv") {
     WriteBytes(dir_ / name, bytes);
     return dir_ / name;
-  }
-
-  static std::u16string PathText(const std::filesystem::path& path) {
-    return std::u16string(path.native().begin(), path.native().end());
   }
 
   GenerationInput Input(std::u16string start, std::u16string event_template,

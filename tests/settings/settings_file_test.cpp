@@ -26,7 +26,7 @@ using test_support::ShownMessage;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
-std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
+using test_support::PathText;
 
 TEST(SaveSettings, WritesTheStateAsFiveCodePage932Lines) {
   TempDir dir;

@@ -6,7 +6,11 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/unicode.h"
+
 namespace mogurappa::test_support {
+
+std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
 
 TempDir::TempDir() {
   std::random_device random;

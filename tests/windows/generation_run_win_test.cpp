@@ -26,9 +26,7 @@ using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
-std::u16string PathText(const std::filesystem::path& path) {
-  return std::u16string(path.native().begin(), path.native().end());
-}
+using test_support::PathText;
 
 class GenerationRunOnWindows : public ::testing::Test {
  protected:
