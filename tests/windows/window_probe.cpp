@@ -61,8 +61,8 @@ int PutOnClipboard(const std::wstring& file) {
     std::fprintf(stderr, "window_probe: the file cannot be read\n");
     return 2;
   }
-  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (units + 1) * sizeof(wchar_t));
   auto* text = static_cast<wchar_t*>(GlobalLock(memory));
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text, units);
@@ -102,7 +102,8 @@ int main() {
       return 0;
     }
     if (found.windows.size() != 1) {
-      std::fprintf(stderr, "window_probe: %zu visible windows have that title\n", found.windows.size());
+      std::fprintf(stderr, "window_probe: %zu visible windows have that title\n",
+                   found.windows.size());
       return 2;
     }
     RECT client = {};
@@ -112,6 +113,8 @@ int main() {
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
     return 0;
   }
-  std::fprintf(stderr, "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE\n");
+  std::fprintf(
+      stderr,
+      "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE\n");
   return 1;
 }
