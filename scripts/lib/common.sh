@@ -3,16 +3,18 @@
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
-# The window: Qt, its Japanese translations and a Japanese font that fits the layout.
-MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
+# The window: Qt, its Japanese translations and a Japanese font that fits the layout; a virtual
+# X server and xdotool for the test that drags a file onto the window for real.
+MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
 # GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, and what
-# CPack's .deb needs to find the libraries the program links.
-MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file"
+# CPack's .deb needs to find the libraries the program links; the desktop's opener and the
+# shared MIME database, to open a settings file as a file manager does.
+MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file xdg-utils shared-mime-info"
 # scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
 MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
 
