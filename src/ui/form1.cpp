@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "generation/generation_run.h"
+#include "ui/file_drop.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -59,6 +60,8 @@ Form1::Form1(WindowServices services)
   }
   setFont(ChooseWindowFont(captioned));
   txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font()));
+
+  new FileDrop(*this, [this](const std::u16string& file) { OpenGivenFile(*this, file); });
 
   // Key preview: the window sees every key before the control with the focus does.
   qApp->installEventFilter(this);
@@ -124,7 +127,11 @@ void Form1::SetStartNumberText(std::u16string_view text) { txtStartNo_->setText(
 std::u16string Form1::TemplateText() const { return txtEvent_->Text(); }
 void Form1::SetTemplateText(std::u16string_view text) { txtEvent_->SetText(text); }
 std::u16string Form1::CsvPath() const { return lblFilePath_->text().toStdU16String(); }
-void Form1::SetCsvPath(std::u16string_view path) { lblFilePath_->setText(Q(path)); }
+void Form1::SetCsvPath(std::u16string_view path) {
+  lblFilePath_->setText(Q(path));
+  // The box cuts a long path at its right edge.
+  lblFilePath_->setToolTip(Q(path));
+}
 bool Form1::KanmaSelected() const { return optKanma_->isChecked(); }
 void Form1::SetKanmaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
 bool Form1::TabSelected() const { return optTab_->isChecked(); }
