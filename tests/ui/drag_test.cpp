@@ -121,6 +121,8 @@ TEST_F(RealDrag, AFileDroppedOnTheTemplateBoxBecomesTheCsvPath) {
   WriteBytes(dir_ / "data.csv", "a\r\n");
   EXPECT_EQ(DragOnto(Child("txtEvent"), Files({File("data.csv")})), Qt::CopyAction);
   EXPECT_EQ(Child<QLabel>("lblFilePath")->text(), Native("data.csv"));
+  // The box cuts a long path; its tooltip shows all of it.
+  EXPECT_EQ(Child<QLabel>("lblFilePath")->toolTip(), Native("data.csv"));
   EXPECT_EQ(Child<QPlainTextEdit>("txtEvent")->toPlainText(), QString());
   EXPECT_THAT(messages_.shown, IsEmpty());
 }
