@@ -52,9 +52,8 @@ int main(int argc, char* argv[]) {
   window.show();
   if (!command_line.files.empty()) {
     // Once the window is up, so that a warning about the file stands over it.
-    QTimer::singleShot(0, &window, [&window, file = command_line.files.front()] {
-      mogurappa::OpenGivenFile(window, file);
-    });
+    QTimer::singleShot(0, &window,
+                       [&window, file = command_line.files.front()] { window.OpenFile(file); });
   }
   return QApplication::exec();
 }

@@ -61,7 +61,7 @@ Form1::Form1(WindowServices services)
   setFont(ChooseWindowFont(captioned));
   txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font()));
 
-  new FileDrop(*this, [this](const std::u16string& file) { OpenGivenFile(*this, file); });
+  new FileDrop(*this, [this](const std::u16string& file) { OpenFile(file); });
 
   // Key preview: the window sees every key before the control with the focus does.
   qApp->installEventFilter(this);
@@ -152,6 +152,8 @@ void Form1::cmdBrowse_Click() {
 }
 
 void Form1::cmdClose_Click() { close(); }
+
+void Form1::OpenFile(std::u16string_view path) { OpenGivenFile(*this, path); }
 
 void Form1::closeEvent(QCloseEvent* event) {
   const bool quit = services_.messages.ShowMessage(

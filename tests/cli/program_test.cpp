@@ -202,6 +202,12 @@ TEST_F(CommandWithoutWindow, WritesTmpTxtBesideACopyOfTheProgram) {
   std::filesystem::create_directory(dir_ / "copy");
   const std::filesystem::path copy = dir_ / "copy" / program_.filename();
   std::filesystem::copy_file(program_, copy);
+  // Libraries a Windows program finds beside itself go with it.
+  for (const auto& entry : std::filesystem::directory_iterator(program_.parent_path())) {
+    if (entry.path().extension() == ".dll") {
+      std::filesystem::copy_file(entry.path(), dir_ / "copy" / entry.path().filename());
+    }
+  }
   program_ = copy;
   const ProgramRun run = Run({"--generate", "work.mgp"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
