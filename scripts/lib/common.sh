@@ -2,10 +2,11 @@
 
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
-MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev"
-# The window: Qt, its Japanese translations and a Japanese font that fits the layout; a virtual
-# X server and xdotool for the test that drags a file onto the window for real.
-MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool"
+# A virtual X server and xdotool for the tests that drag a file onto the window and open a
+# settings file with xdg-open for real.
+MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev xvfb xauth xdotool"
+# The window: Qt, its Japanese translations and a Japanese font that fits the layout.
+MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
 # GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
