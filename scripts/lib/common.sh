@@ -14,8 +14,11 @@ MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, and what
 # CPack's .deb needs to find the libraries the program links; the desktop's opener and the
-# shared MIME database, to open a settings file as a file manager does.
-MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file xdg-utils shared-mime-info"
+# shared MIME database, to open a settings file as a file manager does (outside a desktop,
+# xdg-utils reads the database through libfile-mimeinfo-perl; without it, it guesses from
+# the content alone).
+MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file xdg-utils shared-mime-info
+  libfile-mimeinfo-perl"
 # scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
 MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
 
