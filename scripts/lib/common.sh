@@ -2,9 +2,12 @@
 
 # The Debian packages each purpose needs.
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
-# A virtual X server and xdotool for the tests that drag a file onto the window and open a
-# settings file with xdg-open for real.
-MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev xvfb xauth xdotool"
+# The tests, and the window's Japanese input methods under a virtual X server: Qt's private
+# headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
+# session bus to run its server on; xauth and xdotool for the tests that drag a file onto the
+# window and open a settings file with xdg-open for real.
+MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev qt6-base-private-dev fcitx5-frontend-qt6 ibus
+  dbus-daemon xvfb xauth xdotool"
 # The window: Qt, its Japanese translations and a Japanese font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
@@ -12,34 +15,57 @@ MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
-# Installing and packing: the validators of the menu and software-centre entries, and what
-# CPack's .deb needs to find the libraries the program links; the desktop's opener and the
-# shared MIME database, to open a settings file as a file manager does (outside a desktop,
-# xdg-utils reads the database through libfile-mimeinfo-perl; without it, it guesses from
-# the content alone).
-MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file xdg-utils shared-mime-info
-  libfile-mimeinfo-perl"
+# Installing and packing: the validators of the menu and software-centre entries, what CPack's
+# .deb needs to find the libraries the program links, the checkers of the .deb (lintian,
+# devscripts' hardening-check, and jq to read the compile commands), and man with the Japanese
+# locale's sources to read the manual pages as a user does; the desktop's opener and the shared
+# MIME database, to open a settings file as a file manager does (outside a desktop, xdg-utils
+# reads the database through libfile-mimeinfo-perl; without it, it guesses from the content).
+MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian devscripts jq
+  man-db locales xdg-utils shared-mime-info libfile-mimeinfo-perl"
 # scripts/bench: Google Benchmark, and GNU time for the peak memory of a process.
 MOGURAPPA_BENCH_PACKAGES="libbenchmark-dev time"
 
-# ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root; otherwise
-# prints the one command that would and stops.
-ensure_packages() {
-  local missing=()
+# What ./run needs, and what ./test needs: everything here.
+MOGURAPPA_RUN_PACKAGES="$MOGURAPPA_BUILD_PACKAGES $MOGURAPPA_GUI_PACKAGES"
+MOGURAPPA_ALL_PACKAGES="$MOGURAPPA_RUN_PACKAGES $MOGURAPPA_TEST_PACKAGES $MOGURAPPA_WINDOWS_PACKAGES
+  $MOGURAPPA_FUZZ_PACKAGES $MOGURAPPA_PACKAGING_PACKAGES $MOGURAPPA_BENCH_PACKAGES"
+
+# missing_packages PACKAGE...: prints those of them that are not installed, one a line.
+missing_packages() {
   local p
   for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$p")
+      echo "$p"
     fi
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+}
+
+# ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root. Anyone
+# else gets one command line to run and the script stops; that line installs what every script
+# here is missing, not only this one's, so that it is needed once. A fresh Debian system may
+# have no sudo, so the line uses su unless sudo is there.
+ensure_packages() {
+  local missing
+  missing=$(missing_packages "$@" | tr '\n' ' ')
+  [ -z "$missing" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Some packages are missing. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    local all install
+    # shellcheck disable=SC2086  # the lists are words
+    all=$(missing_packages "$@" $MOGURAPPA_ALL_PACKAGES | sort -u | tr '\n' ' ')
+    install="apt-get update && apt-get install -y --no-install-recommends ${all% }"
+    echo "These Debian packages are missing: ${missing% }" >&2
+    echo "Install them, and all the others that ./run and ./test need, as root, then start again:" >&2
+    if command -v sudo >/dev/null; then
+      echo "  sudo sh -c '$install'" >&2
+    else
+      echo "  su -c '$install'" >&2
+    fi
     exit 1
   fi
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing% }"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing
 }
