@@ -69,3 +69,23 @@ ensure_packages() {
   # shellcheck disable=SC2086
   apt-get install -y -qq --no-install-recommends $missing
 }
+
+# ensure_locale NAME (e.g. ja_JP.UTF-8): a fresh Debian system has only the C locales, and the
+# window's tests also run in the Japanese one its users have. Generates it when run as root.
+ensure_locale() {
+  local name=$1 short=$1
+  # locale -a spells the codeset its own way.
+  [[ $name == *.UTF-8 ]] && short=${name%.UTF-8}.utf8
+  locale -a 2>/dev/null | grep -qix "$short" && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The locale $name is missing (the Japanese window tests then run without it); as root: add \"$name UTF-8\" to /etc/locale.gen and run locale-gen." >&2
+    return 0
+  fi
+  ensure_packages locales
+  if ! grep -q "^$name UTF-8" /etc/locale.gen; then
+    # Uncomment the line Debian ships, or add it where there is none.
+    sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen
+    grep -q "^$name UTF-8" /etc/locale.gen || echo "$name UTF-8" >>/etc/locale.gen
+  fi
+  locale-gen
+}

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "platform/console.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
@@ -12,6 +13,7 @@
 #include "platform/qt_services.h"
 #include "ui/form1.h"
 #include "ui/japanese.h"
+#include "ui/window_font.h"
 
 int main(int argc, char* argv[]) {
   // Before anything of the window system is made: these commands need no display.
@@ -20,6 +22,8 @@ int main(int argc, char* argv[]) {
     return mogurappa::RunCommandWithoutWindow(raw_arguments);
   }
 
+  // Qt aborts without a display; say what to do instead.
+  if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mogurappa.png")));
@@ -38,6 +42,7 @@ int main(int argc, char* argv[]) {
   }
 
   mogurappa::InstallJapaneseTranslations(app);
+  mogurappa::UseJapaneseUiFamily();
 
   mogurappa::QtMessageService messages;
   mogurappa::QtFileDialogService file_dialogs;

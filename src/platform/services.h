@@ -49,12 +49,15 @@ struct FileDialogRequest {
   std::u16string filter;  // "description|pattern"
   unsigned flags;
   std::u16string initial_name;  // the name chosen last, offered again
+  // Save: added to a typed name without a suffix while a filter of that suffix is selected.
+  std::u16string default_suffix;
 };
 
 class FileDialogService {
  public:
   virtual ~FileDialogService() = default;
   // The full path chosen, or nullopt when the user cancelled (or the dialog could not be shown).
+  // A save dialog asks before a chosen file that exists is replaced.
   virtual std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/current_failure.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 #include "platform/unicode.h"
@@ -11,14 +12,45 @@ namespace mogurappa {
 namespace {
 
 constexpr char16_t kFilter[] = u"設定ファイル(*.mgp)|*.mgp";
+constexpr char16_t kSuffix[] = u"mgp";
+constexpr char16_t kSaveFailed[] = u"設定ファイルを保存できませんでした。\r\n";
+constexpr char16_t kLoadFailed[] = u"設定ファイルを読み込めませんでした。\r\n";
 
-}  // namespace
+// Inside a catch block: the failure, in the command's own warning. When not even the warning
+// can be shown, the command just ends: nothing may reach the window's event loop.
+void WarnOfCurrentFailure(SettingsWindow& window, const char16_t* heading) noexcept {
+  try {
+    window.messages().ShowMessage(MessageKind::kWarning, heading + DescribeCurrentFailure());
+  } catch (...) {
+  }
+}
 
-void SaveSettings(SettingsWindow& window) {
+struct Controls {
+  std::u16string start_number_text;
+  std::u16string csv_path;
+  bool kanma;
+  bool tab;
+  std::u16string event_template;
+};
+
+Controls ReadControls(const SettingsWindow& window) {
+  return {window.StartNumberText(), window.CsvPath(), window.KanmaSelected(), window.TabSelected(),
+          window.TemplateText()};
+}
+
+void SetControls(SettingsWindow& window, const Controls& controls) {
+  window.SetStartNumberText(controls.start_number_text);
+  window.SetCsvPath(controls.csv_path);
+  window.SetKanmaSelected(controls.kanma);
+  window.SetTabSelected(controls.tab);
+  window.SetTemplateText(controls.event_template);
+}
+
+void Save(SettingsWindow& window) {
   FileChooser& chooser = window.dlgMain();
   chooser.SetTitle(u"保存するファイルを指定してください。");
   chooser.SetFilter(kFilter);
-  const std::optional<std::u16string> chosen = chooser.ShowSave();
+  const std::optional<std::u16string> chosen = chooser.ShowSave(kSuffix);
   if (!chosen) return;
 
   const SettingsState state{window.StartNumberText(), window.CsvPath(), window.KanmaSelected(),
@@ -27,12 +59,46 @@ void SaveSettings(SettingsWindow& window) {
   file.Begin();
   for (const std::u16string& line : SettingsLines(state)) file.WriteTextLine(line);
   if (!file.Commit(true)) {
-    window.messages().ShowMessage(MessageKind::kWarning,
-                                  u"設定ファイルを保存できませんでした。\r\n" + file.error());
+    window.messages().ShowMessage(MessageKind::kWarning, kSaveFailed + file.error());
   }
 }
 
-void LoadSettings(SettingsWindow& window) {
+// The part of Load after its dialog; failures other than the file's own leave as exceptions.
+bool LoadFile(SettingsWindow& window, std::u16string_view file) {
+  const std::filesystem::path path = PathFromUtf16(file);
+  const auto fail = [&](const std::u16string& description) {
+    window.messages().ShowMessage(MessageKind::kWarning, kLoadFailed + description);
+    return false;
+  };
+  std::vector<std::u16string> lines;
+  TextReader reader;
+  if (!reader.Open(path)) return fail(reader.error());
+  std::u16string line;
+  while (reader.ReadLine(line)) lines.push_back(std::move(line));
+  if (reader.failed()) return fail(reader.error());
+  reader.Close();
+
+  const auto parsed = ParseSettingsLines(lines);
+  if (const auto* error = std::get_if<SettingsError>(&parsed)) return fail(error->description);
+  const LoadedSettings& loaded = std::get<LoadedSettings>(parsed);
+  // A control that cannot take its value (memory runs out for a huge template) must not leave
+  // the window half loaded.
+  const Controls before = ReadControls(window);
+  try {
+    // In the order of the lines, so that the option buttons end as the group rule leaves them.
+    if (loaded.start_number_text) window.SetStartNumberText(*loaded.start_number_text);
+    if (loaded.csv_path) window.SetCsvPath(*loaded.csv_path);
+    if (loaded.comma_selected) window.SetKanmaSelected(*loaded.comma_selected);
+    if (loaded.tab_selected) window.SetTabSelected(*loaded.tab_selected);
+    window.SetTemplateText(loaded.event_template);
+  } catch (...) {
+    SetControls(window, before);
+    throw;
+  }
+  return true;
+}
+
+void Load(SettingsWindow& window) {
   FileChooser& chooser = window.dlgMain();
   chooser.SetTitle(u"設定ファイルを選択してください。");
   chooser.SetFilter(kFilter);
@@ -42,62 +108,69 @@ void LoadSettings(SettingsWindow& window) {
   if (!chosen) return;
   // A file that vanished after the dialog checked it ends the command without a word.
   if (!IsRegularFile(PathFromUtf16(*chosen))) return;
-  LoadSettingsFile(window, *chosen);
+  LoadFile(window, *chosen);
 }
 
-bool LoadSettingsFile(SettingsWindow& window, std::u16string_view file) {
-  const std::filesystem::path path = PathFromUtf16(file);
-  const auto fail = [&](const std::u16string& description) {
-    window.messages().ShowMessage(MessageKind::kWarning,
-                                  u"設定ファイルを読み込めませんでした。\r\n" + description);
-    return false;
-  };
-  std::vector<std::u16string> lines;
-  TextReader reader;
-  if (reader.Open(path)) {
-    std::u16string line;
-    while (reader.ReadLine(line)) lines.push_back(std::move(line));
-  } else {
-    return fail(reader.error());
-  }
-  if (reader.failed()) return fail(reader.error());
-  reader.Close();
-
-  const auto parsed = ParseSettingsLines(lines);
-  if (const auto* error = std::get_if<SettingsError>(&parsed)) return fail(error->description);
-  const LoadedSettings& loaded = std::get<LoadedSettings>(parsed);
-  // In the order of the lines, so that the option buttons end as the group rule leaves them.
-  if (loaded.start_number_text) window.SetStartNumberText(*loaded.start_number_text);
-  if (loaded.csv_path) window.SetCsvPath(*loaded.csv_path);
-  if (loaded.comma_selected) window.SetKanmaSelected(*loaded.comma_selected);
-  if (loaded.tab_selected) window.SetTabSelected(*loaded.tab_selected);
-  window.SetTemplateText(loaded.event_template);
-  return true;
-}
-
-bool IsSettingsFileName(std::u16string_view path) {
-  constexpr std::u16string_view kSuffix = u".mgp";
-  if (path.size() < kSuffix.size()) return false;
-  const std::u16string_view end = path.substr(path.size() - kSuffix.size());
-  for (std::size_t i = 0; i < kSuffix.size(); ++i) {
-    char16_t c = end[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kSuffix[i]) return false;
-  }
-  return true;
-}
-
-void OpenGivenFile(SettingsWindow& window, std::u16string_view file) {
+void OpenFile(SettingsWindow& window, std::u16string_view file) {
   std::u16string path(file);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf16(file), error);
   if (!error) path = DisplayPath(absolute.lexically_normal());
   if (IsSettingsFileName(path)) {
-    if (LoadSettingsFile(window, path)) window.dlgMain().TakeChosenFile(path);
+    if (LoadFile(window, path)) window.dlgMain().TakeChosenFile(path);
     return;
   }
   window.dlgMain().TakeChosenFile(path);
   window.SetCsvPath(path);
+}
+
+}  // namespace
+
+void SaveSettings(SettingsWindow& window) {
+  try {
+    Save(window);
+  } catch (...) {
+    WarnOfCurrentFailure(window, kSaveFailed);
+  }
+}
+
+void LoadSettings(SettingsWindow& window) {
+  try {
+    Load(window);
+  } catch (...) {
+    WarnOfCurrentFailure(window, kLoadFailed);
+  }
+}
+
+bool LoadSettingsFile(SettingsWindow& window, std::u16string_view file) {
+  try {
+    return LoadFile(window, file);
+  } catch (...) {
+    WarnOfCurrentFailure(window, kLoadFailed);
+  }
+  return false;
+}
+
+bool IsSettingsFileName(std::u16string_view path) {
+  constexpr std::u16string_view kDotSuffix = u".mgp";
+  if (path.size() < kDotSuffix.size()) return false;
+  const std::u16string_view end = path.substr(path.size() - kDotSuffix.size());
+  for (std::size_t i = 0; i < kDotSuffix.size(); ++i) {
+    char16_t c = end[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kDotSuffix[i]) return false;
+  }
+  return true;
+}
+
+void OpenGivenFile(SettingsWindow& window, std::u16string_view file) {
+  try {
+    OpenFile(window, file);
+  } catch (...) {
+    WarnOfCurrentFailure(window, IsSettingsFileName(file)
+                                     ? kLoadFailed
+                                     : u"CSVファイルを指定できませんでした。\r\n");
+  }
 }
 
 }  // namespace mogurappa

@@ -29,6 +29,7 @@ class SettingsWindow {
 };
 
 // The file takes the place of an existing one whole or not at all; a failure is reported.
+// Neither command lets a failure out, memory running out included: each ends with its warning.
 void SaveSettings(SettingsWindow& window);
 
 // A file that cannot be read, or whose option lines are neither truth words nor numbers, is
@@ -44,7 +45,7 @@ bool IsSettingsFileName(std::u16string_view path);
 
 // A file handed to the window from outside (its command line, a drop), as a full path: a settings
 // file is loaded as 設定読込 loads it, and any other file becomes the CSV path as CSVファイル指定
-// sets it. Either way it counts as the file chosen last.
+// sets it. Either way it counts as the file chosen last. Neither lets a failure out.
 void OpenGivenFile(SettingsWindow& window, std::u16string_view file);
 
 }  // namespace mogurappa

@@ -1,10 +1,30 @@
 #include "ui/controls.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
 
 namespace mogurappa {
+
+CommandButton::CommandButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {
+  // Qt's auto-default would press the button on Enter too, but also lets a dialog parent make it
+  // the default; this window has none, so Enter is handled here instead.
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // A held key repeats; one press is one command.
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
 
 void StartNumberEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);

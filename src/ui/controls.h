@@ -4,10 +4,21 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <string>
 
 namespace mogurappa {
+
+// A command button that Enter presses while it has the focus, as Space does, the way buttons
+// work on Windows. It never becomes the window's default, so Enter elsewhere presses nothing.
+class CommandButton : public QPushButton {
+ public:
+  CommandButton(const QString& caption, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
 
 // Selects its whole text whenever it gets the focus, so that typing replaces the number; also
 // when the focus comes with a mouse click, which would otherwise just place the cursor.

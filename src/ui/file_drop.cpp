@@ -44,18 +44,23 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   auto* drop = static_cast<QDropEvent*>(event);
-  const DraggedFiles dragged = DraggedFilesOf(*drop->mimeData());
-  if (!dragged.files) return false;
-  if (!dragged.file) {
-    // Refused here, so that no text box takes the names as text instead.
+  try {
+    const DraggedFiles dragged = DraggedFilesOf(*drop->mimeData());
+    if (!dragged.files) return false;
+    if (!dragged.file) {
+      // Refused here, so that no text box takes the names as text instead.
+      drop->ignore();
+      return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+      QTimer::singleShot(0, &window_,
+                         [open = open_, file = dragged.file->toStdU16String()] { open(file); });
+    }
+  } catch (...) {
+    // Nothing may leave an event filter; a drop that cannot even be looked at is refused.
     drop->ignore();
-    return true;
-  }
-  drop->setDropAction(Qt::CopyAction);
-  drop->accept();
-  if (type == QEvent::Drop) {
-    QTimer::singleShot(0, &window_,
-                       [open = open_, file = dragged.file->toStdU16String()] { open(file); });
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "generation/generation_run.h"
+#include "platform/current_failure.h"
 #include "ui/file_drop.h"
 #include "ui/window_font.h"
 
@@ -34,12 +35,26 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* caption, co
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* caption,
                         const QRect& geometry) {
-  auto* button = Place(new QPushButton(Q(caption), parent), name, geometry);
-  // No button is the window's default: Enter starts no command.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
+  return Place(new CommandButton(Q(caption), parent), name, geometry);
 }
+
+// Runs one command of the window so that no failure reaches Qt's event loop, where an exception
+// leaving a handler is undefined: the failure ends the command and is shown under its heading.
+// When not even that can be shown, the command just ends.
+template <class Command>
+void Guarded(MessageService& messages, MessageKind kind, const char16_t* heading,
+             Command&& command) noexcept {
+  try {
+    command();
+  } catch (...) {
+    try {
+      messages.ShowMessage(kind, heading + DescribeCurrentFailure());
+    } catch (...) {
+    }
+  }
+}
+
+constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
 }  // namespace
 
@@ -115,11 +130,24 @@ void Form1::CreateControls() {
     QWidget::setTabOrder(tab_order[i], tab_order[i + 1]);
   }
 
-  connect(cmdWrite_, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
-  connect(cmdBrowse_, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
-  connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-  connect(cmdSave_, &QPushButton::clicked, this, [this] { SaveSettings(*this); });
-  connect(cmdLoad_, &QPushButton::clicked, this, [this] { LoadSettings(*this); });
+  connect(cmdWrite_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdWrite_Click(); });
+  });
+  connect(cmdBrowse_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。\r\n",
+            [this] { cmdBrowse_Click(); });
+  });
+  connect(cmdClose_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdClose_Click(); });
+  });
+  connect(cmdSave_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。\r\n",
+            [this] { SaveSettings(*this); });
+  });
+  connect(cmdLoad_, &QPushButton::clicked, this, [this] {
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n",
+            [this] { LoadSettings(*this); });
+  });
 }
 
 std::u16string Form1::StartNumberText() const { return txtStartNo_->text().toStdU16String(); }
@@ -156,13 +184,15 @@ void Form1::cmdClose_Click() { close(); }
 void Form1::OpenFile(std::u16string_view path) { OpenGivenFile(*this, path); }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  const bool quit = services_.messages.ShowMessage(
-      MessageKind::kQuestion, u"「もぐらっぱ」を終了してもよろしいですか？");
-  if (quit) {
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  // A question that cannot be shown counts as No: the window and its unsaved work stay.
+  event->ignore();
+  Guarded(services_.messages, MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。\r\n",
+          [&] {
+            if (services_.messages.ShowMessage(MessageKind::kQuestion,
+                                               u"「もぐらっぱ」を終了してもよろしいですか？")) {
+              event->accept();
+            }
+          });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

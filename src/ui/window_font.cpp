@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +30,13 @@ QString ChooseFamily() {
   // IPAPGothic on Linux; the system's Japanese UI fonts on Windows.
   const QStringList preferred = {QStringLiteral("IPAPGothic"), QStringLiteral("Yu Gothic UI"),
                                  QStringLiteral("Meiryo UI"), QStringLiteral("MS UI Gothic")};
-  const QStringList families = QFontDatabase::families();
+  // Qt 6.4 answers hasFamily() for a name in another language only once the database has
+  // loaded its families; before that, the first question gets a wrong no.
+  QFontDatabase::families();
   for (const QString& family : preferred) {
-    if (families.contains(family)) return family;
+    // The database lists a family under its name in the user's language ("IPA Pゴシック" under
+    // ja_JP) but knows its other names; the name it resolves to is the one to ask for.
+    if (QFontDatabase::hasFamily(family)) return QFontInfo(QFont(family)).family();
   }
   return QApplication::font().family();
 }
@@ -64,6 +69,12 @@ bool CaptionFits(const QWidget& widget, const QFont& font) {
     return true;
   }
   return needed_width <= available_width && needed_height <= available_height;
+}
+
+void UseJapaneseUiFamily() {
+  QFont font = QApplication::font();
+  font.setFamily(ChooseFamily());
+  QApplication::setFont(font);
 }
 
 QFont ChooseWindowFont(const QList<const QWidget*>& captioned) {

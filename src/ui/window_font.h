@@ -13,6 +13,11 @@ namespace mogurappa {
 // option buttons and single-line text boxes. Widgets without a caption always fit.
 bool CaptionFits(const QWidget& widget, const QFont& font);
 
+// The application's default family becomes the window's proportional Japanese UI family, so
+// that message boxes and file dialogs, which are windows of their own and take the
+// application's font, do not fall back to a fixed-pitch face. The size stays.
+void UseJapaneseUiFamily();
+
 // Text boxes hold the user's text rather than a caption, so they do not take part.
 QFont ChooseWindowFont(const QList<const QWidget*>& captioned);
 

@@ -101,6 +101,18 @@ TEST(FolderMemory, TheFirstDialogOpensInTheRememberedFolderThenOffersTheChoice) 
   EXPECT_THAT(memory.remembered, ElementsAre(Text(dir / "sub")));
 }
 
+// The settings name the Save dialog makes from the last choice is no name for a folder.
+TEST(FolderMemory, TheSaveDialogOpensInTheFolderWithoutANameMadeUp) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  FakeFolderMemory memory;
+  memory.folder = Text(dir / "work");
+  window.chooser.SetFolderMemory(&memory);
+  SaveSettings(window);
+  ASSERT_THAT(window.dialogs.requests, SizeIs(1));
+  EXPECT_EQ(window.dialogs.requests[0].initial_name, memory.folder);
+}
+
 TEST(FolderMemory, AFileGivenFromOutsideCountsAsChosen) {
   TempDir dir;
   FakeSettingsWindow window;

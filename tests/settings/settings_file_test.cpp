@@ -250,6 +250,31 @@ TEST(LoadSettings, TheChooserOffersTheNameChosenLast) {
   EXPECT_EQ(window.dialogs.requests[2].flags, 0x1800u);
 }
 
+TEST(SaveSettings, OffersTheLastChoiceAsASettingsFileName) {
+  struct Case {
+    std::u16string last;
+    std::u16string offered;
+  };
+  // The last choice is often the CSV file: offering it as it stands invites replacing it.
+  const Case cases[] = {
+      {u"/d/victim.csv", u"/d/victim.mgp"}, {u"/d/s.mgp", u"/d/s.mgp"},
+      {u"/d/S.MGP", u"/d/S.MGP"},           {u"/d/noext", u"/d/noext.mgp"},
+      {u"/d/a.b.csv", u"/d/a.b.mgp"},       {u"/d/ends.", u"/d/ends.mgp"},
+      {u"/d.x/noext", u"/d.x/noext.mgp"},   {u"C:\\d.x\\一覧.csv", u"C:\\d.x\\一覧.mgp"},
+      {u"/d/.hidden", u"/d/.hidden.mgp"},   {u"/d/x.mgp.csv", u"/d/x.mgp.mgp"}};
+  for (const Case& c : cases) {
+    FakeSettingsWindow window;
+    window.dialogs.answers = {c.last, std::nullopt};
+    window.chooser.ShowOpen();
+    SaveSettings(window);
+    ASSERT_EQ(window.dialogs.requests.size(), 2u);
+    EXPECT_EQ(window.dialogs.requests[1].initial_name, c.offered);
+    EXPECT_EQ(window.dialogs.requests[1].default_suffix, u"mgp");
+    // Cancelling keeps the last choice, so an open dialog still offers that file.
+    EXPECT_EQ(window.chooser.file_name(), c.last);
+  }
+}
+
 struct TruthCase {
   const char* name;
   std::u16string line;

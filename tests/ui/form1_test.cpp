@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,6 +144,36 @@ INSTANTIATE_TEST_SUITE_P(
                     u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
                     {24, 560, 801, 17}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Test, FontIsTheProportionalJapaneseFaceInEveryLocale) {
+  const QFont font = window_.font();
+  // A fixed-pitch fallback gives every half-width letter the same advance, and "CE_", "9000"
+  // and the captions' Latin letters come out narrow and spaced.
+  const QFontMetricsF metrics(font);
+  EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("iiii")),
+            metrics.horizontalAdvance(QStringLiteral("WWWW")))
+      << QFontInfo(font).family().toStdString();
+  // fontconfig names a family in the user's language ("IPA Pゴシック" under ja_JP): compare what
+  // the database resolves, not a name in one language.
+  if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family());
+  }
+}
+
+TEST(ApplicationFont, MessageBoxesAndDialogsGetTheProportionalFamilyToo) {
+  const QFont before = QApplication::font();
+  UseJapaneseUiFamily();
+  // A message box is a window of its own: it takes the application's font, not the window's.
+  QMessageBox box;
+  const QFontMetricsF metrics(box.font());
+  const qreal narrow = metrics.horizontalAdvance(QStringLiteral("iiii"));
+  const qreal wide = metrics.horizontalAdvance(QStringLiteral("WWWW"));
+  const QString family = QFontInfo(box.font()).family();
+  const qreal size = box.font().pointSizeF();
+  QApplication::setFont(before);
+  EXPECT_LT(narrow, wide) << family.toStdString();
+  EXPECT_EQ(size, before.pointSizeF());
+}
 
 TEST_F(Form1Test, FontIsTheLargestAtWhichEveryCaptionFits) {
   const QFont font = window_.font();
@@ -316,21 +350,63 @@ TEST_F(Form1Test, OptionButtonsAreOneGroupThatCanBeCleared) {
   EXPECT_FALSE(window_.KanmaSelected());
 }
 
-TEST_F(Form1Test, EnterAndEscapeStartNoCommand) {
-  // With an empty template, cmdWrite would show a warning.
-  for (const char* name : {"txtStartNo", "cmdBrowse"}) {
-    Focus(Child(name));
-    Type(Qt::Key_Return);
-    Type(Qt::Key_Enter);
-    Type(Qt::Key_Escape);
+struct KeyCase {
+  const char* name;
+  const char* focus;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  // What the pressed command shows first (a dialog's title or a message), or empty for none.
+  std::u16string shown;
+};
+
+class Form1Keys : public Form1Test, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Form1Keys, EnterAndSpacePressOnlyTheFocusedButton) {
+  const KeyCase& c = GetParam();
+  Focus(Child(c.focus));
+  // Through the window system, so that the key takes the route a typed key takes.
+  QTest::keyClick(window_.windowHandle(), c.key, c.modifiers);
+  std::vector<std::u16string> shown;
+  for (const FileDialogRequest& request : dialogs_.requests) shown.push_back(request.title);
+  for (const ShownMessage& message : messages_.shown) shown.push_back(message.text);
+  if (c.shown.empty()) {
+    EXPECT_THAT(shown, IsEmpty());
+  } else {
+    EXPECT_THAT(shown, ElementsAre(c.shown));
   }
-  EXPECT_THAT(messages_.shown, IsEmpty());
-  EXPECT_THAT(dialogs_.requests, IsEmpty());
+  EXPECT_TRUE(window_.isVisible());
+  // No button is the window's default, so a key in a text box reaches none.
   for (QPushButton* button : window_.findChildren<QPushButton*>()) {
     EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
-    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Form1Keys,
+    ::testing::Values(
+        KeyCase{
+            "ReturnOnBrowse", "cmdBrowse", Qt::Key_Return, {}, u"csvファイルを選択してください。"},
+        KeyCase{"KeypadEnterOnBrowse", "cmdBrowse", Qt::Key_Enter, Qt::KeypadModifier,
+                u"csvファイルを選択してください。"},
+        KeyCase{
+            "SpaceOnBrowse", "cmdBrowse", Qt::Key_Space, {}, u"csvファイルを選択してください。"},
+        KeyCase{"ReturnOnWrite", "cmdWrite", Qt::Key_Return, {}, u"条件イベントを入力してください"},
+        KeyCase{
+            "ReturnOnSave", "cmdSave", Qt::Key_Return, {}, u"保存するファイルを指定してください。"},
+        KeyCase{"ReturnOnLoad", "cmdLoad", Qt::Key_Return, {}, u"設定ファイルを選択してください。"},
+        KeyCase{"ReturnOnClose",
+                "cmdClose",
+                Qt::Key_Return,
+                {},
+                u"「もぐらっぱ」を終了してもよろしいですか？"},
+        KeyCase{"ReturnInStartNumber", "txtStartNo", Qt::Key_Return, {}, u""},
+        KeyCase{"KeypadEnterInStartNumber", "txtStartNo", Qt::Key_Enter, Qt::KeypadModifier, u""},
+        KeyCase{"ReturnInTemplate", "txtEvent", Qt::Key_Return, {}, u""},
+        KeyCase{"ReturnOnOption", "optKanma", Qt::Key_Return, {}, u""},
+        KeyCase{"EscapeOnBrowse", "cmdBrowse", Qt::Key_Escape, {}, u""},
+        KeyCase{"EscapeInStartNumber", "txtStartNo", Qt::Key_Escape, {}, u""},
+        KeyCase{"CtrlReturnOnBrowse", "cmdBrowse", Qt::Key_Return, Qt::ControlModifier, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, PathLabelCannotBeEdited) {
   auto* label = Child<QLabel>("lblFilePath");

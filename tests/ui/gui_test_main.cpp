@@ -1,14 +1,26 @@
 // The GUI tests need one application object, offscreen unless told otherwise, with the
-// program's Japanese translations.
+// program's Japanese translations, in the locale the command line names.
 #include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <string_view>
 
 #include "ui/japanese.h"
 
 int main(int argc, char** argv) {
+  // --locale=NAME: run as a user whose session is in that locale (LANG, nothing overriding it),
+  // before anything reads the locale: Qt, fontconfig's family names.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, 9) == "--locale=") {
+      qputenv("LANG", QByteArray(argv[i] + 9));
+      qunsetenv("LC_ALL");
+      qunsetenv("LC_CTYPE");
+      qunsetenv("LC_MESSAGES");
+    }
+  }
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                    : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);

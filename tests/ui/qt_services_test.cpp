@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -111,36 +113,139 @@ TEST(QtFileDialogs, OpenDialogWantsAnExistingFileAndOffersTheLastName) {
     dialog.selectFile(QString::fromStdString((dir / "noext").string()));
     static_cast<QDialog&>(dialog).accept();
   });
-  const auto chosen = dialogs.ShowFileDialog({FileDialogKind::kOpen,
-                                              u"csvファイルを選択してください。",
-                                              u"すべてのファイル(*.*)|*.*", kFileMustExist | kPathMustExist,
-                                              last.toStdU16String()});
+  const auto chosen = dialogs.ShowFileDialog(
+      {FileDialogKind::kOpen, u"csvファイルを選択してください。", u"すべてのファイル(*.*)|*.*",
+       kFileMustExist | kPathMustExist, last.toStdU16String(), u""});
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, QString::fromStdString((dir / "noext").string()).toStdU16String());
 }
 
-TEST(QtFileDialogs, SaveDialogAsksNoOverwriteQuestionAndAddsNoSuffix) {
+struct SaveCase {
+  const char* name;
+  std::vector<std::string> existing;
+  std::string offered;             // the initial name, in the test's folder
+  std::vector<std::string> typed;  // each typed over the name and entered; empty: Enter alone
+  std::vector<QMessageBox::StandardButton> answers;  // to the overwrite questions, in turn
+  std::optional<std::string> chosen;                 // nullopt: the dialog is cancelled at the end
+  int filter = 0;                                    // the filter selected before typing
+};
+
+class QtSaveDialog : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(QtSaveDialog, AsksBeforeReplacingAndAddsTheSettingsSuffix) {
+  const SaveCase& c = GetParam();
   testing::TempDir dir;
-  testing::WriteBytes(dir / "kept", "x");
-  QtFileDialogService dialogs;
+  for (const std::string& name : c.existing) testing::WriteBytes(dir / name, "x");
+  const auto in_dir = [&](const std::string& name) {
+    return QString::fromStdString((dir / name).string());
+  };
+  struct Question {
+    QString text;
+    QStringList buttons;
+    QString default_button;
+  };
+  std::vector<Question> questions;
   WhenModal<QFileDialog>([&](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
-    dialog.selectFile(QString::fromStdString((dir / "kept").string()));
-    static_cast<QDialog&>(dialog).accept();
+    if (c.filter != 0) {
+      // As the user picks it, so that the dialog hears of the change.
+      const QString first = dialog.selectedNameFilter();
+      auto* filters = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      if (filters != nullptr) {
+        for (int i = 0; i < c.filter; ++i) QTest::keyClick(filters, Qt::Key_Down);
+      }
+      EXPECT_NE(dialog.selectedNameFilter(), first);
+    }
+    auto* name_box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name_box == nullptr) {
+      ADD_FAILURE() << "no file name box";
+      return dialog.reject();
+    }
+    // Answers each overwrite question as it comes up, inside the dialog's own handling of Enter.
+    std::size_t answered = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      Question seen{box->text(), {}, {}};
+      for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+      if (box->defaultButton() != nullptr) seen.default_button = box->defaultButton()->text();
+      questions.push_back(seen);
+      box->button(answered < c.answers.size() ? c.answers[answered++] : QMessageBox::No)->click();
+    });
+    answerer.start(10);
+    const std::vector<std::string> typed = c.typed.empty() ? std::vector<std::string>{""} : c.typed;
+    for (const std::string& text : typed) {
+      if (!text.empty()) {
+        // Typed, so that the dialog follows the name as it does for the user.
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        name_box->setFocus(Qt::OtherFocusReason);
+        name_box->selectAll();
+        QTest::keyClicks(name_box, QString::fromStdString(text));
+      }
+      QTest::keyClick(name_box, Qt::Key_Return);
+      if (!dialog.isVisible()) break;
+    }
+    if (dialog.isVisible()) dialog.reject();
   });
-  const auto chosen = dialogs.ShowFileDialog(
-      {FileDialogKind::kSave, u"保存するファイルを指定してください。", u"設定ファイル(*.mgp)|*.mgp",
-       kFileMustExist | kPathMustExist, u""});
-  ASSERT_TRUE(chosen.has_value());
-  EXPECT_EQ(*chosen, QString::fromStdString((dir / "kept").string()).toStdU16String());
+  QtFileDialogService dialogs;
+  const auto chosen =
+      dialogs.ShowFileDialog({FileDialogKind::kSave, u"保存するファイルを指定してください。",
+                              u"設定ファイル(*.mgp)|*.mgp|すべてのファイル(*.*)|*.*", 0,
+                              in_dir(c.offered).toStdU16String(), u"mgp"});
+  if (c.chosen) {
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QDir::toNativeSeparators(in_dir(*c.chosen)).toStdU16String());
+  } else {
+    EXPECT_FALSE(chosen.has_value());
+  }
+  ASSERT_EQ(questions.size(), c.answers.size());
+  for (const Question& question : questions) {
+    // Qt's own question, in Japanese, about the file that would be replaced; No the default.
+    EXPECT_TRUE(question.text.contains(QString::fromStdString(c.existing.at(0))))
+        << question.text.toStdString();
+    EXPECT_THAT(question.buttons,
+                ::testing::UnorderedElementsAre(QString::fromUtf16(u"はい(&Y)"),
+                                                QString::fromUtf16(u"いいえ(&N)")));
+    EXPECT_EQ(question.default_button, QString::fromUtf16(u"いいえ(&N)"));
+  }
+  // Whatever the answers, only a file the user agreed to replace was chosen; nothing was written.
+  for (const std::string& name : c.existing) EXPECT_EQ(testing::ReadBytes(dir / name), "x");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, QtSaveDialog,
+    ::testing::Values(
+        SaveCase{"NewNameGetsTheSuffix", {}, "new.mgp", {"fresh"}, {}, "fresh.mgp"},
+        SaveCase{"NewNameWithASuffixKeepsIt", {}, "new.mgp", {"notes.txt"}, {}, "notes.txt"},
+        SaveCase{
+            "OfferedExistingFileYes", {"kept.mgp"}, "kept.mgp", {}, {QMessageBox::Yes}, "kept.mgp"},
+        SaveCase{"TypedWithoutSuffixAsksAboutTheSettingsFile",
+                 {"kept.mgp"},
+                 "new.mgp",
+                 {"kept"},
+                 {QMessageBox::Yes},
+                 "kept.mgp"},
+        SaveCase{"NoGoesBackToTheDialog",
+                 {"kept.mgp"},
+                 "new.mgp",
+                 {"kept", "other"},
+                 {QMessageBox::No},
+                 "other.mgp"},
+        SaveCase{"ACsvFileIsNotReplacedWithoutAYes",
+                 {"victim.csv"},
+                 "new.mgp",
+                 {"victim.csv"},
+                 {QMessageBox::No},
+                 std::nullopt},
+        SaveCase{"EveryFileFilterAddsNoSuffix", {}, "new.mgp", {"plain"}, {}, "plain", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtFileDialogs, CancelIsNoChoice) {
   QtFileDialogService dialogs;
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-  EXPECT_FALSE(dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u""}).has_value());
+  EXPECT_FALSE(
+      dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""}).has_value());
 }
 
 // The folder of the last choice outlives the run, in the preferences (here the test's own
@@ -166,7 +271,7 @@ TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
               QFileInfo(folder).canonicalFilePath());
     dialog.reject();
   });
-  dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, folder.toStdU16String()});
+  dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, folder.toStdU16String(), u""});
 }
 
 }  // namespace
