@@ -25,15 +25,13 @@ bool CopyFloor(const Workload& workload, std::uintmax_t output_bytes) {
   const std::filesystem::path part = workload.folder / ".floor.part";
   RemoveFileQuietly(part);
   OutputFile out;
-  if (out.CreateNew(part) != OutputFile::CreateResult::kCreated) return false;
+  if (!out.AimAt(workload.folder / "floor.txt") || !out.CreateNew(part)) return false;
   for (std::uintmax_t left = output_bytes; left > 0;) {
     const std::size_t n = left < kBlock ? static_cast<std::size_t>(left) : kBlock;
     if (!out.Write(block.get(), n)) return false;
     left -= n;
   }
-  if (!out.Close()) return false;
-  std::u16string error;
-  return RenameOver(part, workload.folder / "floor.txt", error);
+  return out.Close() && out.ReplaceTarget();
 }
 
 bool LiteralPassesRun(const Workload& workload, int start_number) {
@@ -59,7 +57,7 @@ bool LiteralPassesRun(const Workload& workload, int start_number) {
     output.WriteTextLine(
         ExpandEvent(workload.event_template, start_number + position - 1, fields, count));
   }
-  return !csv.failed() && output.Commit(false);
+  return !csv.failed() && output.Commit(FileReplacement::Durability::kNoSync);
 }
 
 }  // namespace mogurappa::bench

@@ -38,7 +38,7 @@ std::filesystem::path& BenchFolder() {
 bool RunOnce(const Workload& workload, std::u16string* problem) {
   CountingMessages messages;
   IdleViewer viewer;
-  FixedProgramFolder folder(workload.folder);
+  FixedOutputFolder folder(workload.folder);
   GenerationServices services{messages, viewer, folder};
   const std::string csv = workload.csv.string();
   const GenerationOutcome outcome = RunGeneration(

@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   mogurappa::testing::FakeMessages messages;
   mogurappa::testing::FakeViewer viewer;
-  mogurappa::testing::FakeProgramFolder program_folder(folder);
-  mogurappa::GenerationServices services{messages, viewer, program_folder};
+  mogurappa::testing::FakeOutputFolder output_folder(folder);
+  mogurappa::GenerationServices services{messages, viewer, output_folder};
   const GenerationOutcome outcome = mogurappa::RunGeneration(input, services);
 
   FUZZ_CHECK(outcome.kind == expected->kind);

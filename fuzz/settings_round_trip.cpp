@@ -1,6 +1,7 @@
 // Any state the window can hold, saved and loaded into another window, comes back: the file holds
-// exactly the five lines, characters that code page 932 cannot hold come back as "?", a lone CR
-// in the template comes back as CR LF, and the start number as the box keeps it (4 code units).
+// exactly the five lines, characters that code page 932 cannot hold come back as "?" (look-alikes
+// as the character they stand for), a lone CR in the template comes back as CR LF, and the start
+// number as the box keeps it (4 code units).
 // Saving over an earlier file replaces it and leaves no temporary file behind.
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "check.h"
 #include "fuzz_text.h"
 #include "platform/cp932.h"
+#include "platform/cp932_stand_in.h"
 #include "scratch_dir.h"
 #include "settings/settings_commands.h"
 #include "settings_reference.h"
@@ -22,15 +24,23 @@ using mogurappa::testing::FakeSettingsWindow;
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// The text as the file gives it back: every character that code page 932 holds stays, any other
-// (a surrogate pair is one character) becomes "?".
+// The text as the file gives it back: every character that code page 932 holds stays, a
+// look-alike comes back as the code page's own character, any other (a surrogate pair is one
+// character) becomes "?".
 std::u16string AsWritten(std::u16string_view text) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::size_t n = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? 2 : 1;
     const std::u16string_view character = text.substr(i, n);
     const bool held = mogurappa::DecodeCp932(mogurappa::EncodeCp932(character)) == character;
-    out += held ? character : u"?";
+    const char16_t stand_in = n == 1 ? mogurappa::Cp932StandIn(character[0]) : 0;
+    if (held) {
+      out += character;
+    } else if (stand_in != 0) {
+      out += stand_in;
+    } else {
+      out += u'?';
+    }
     i += n - 1;
   }
   return out;

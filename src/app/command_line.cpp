@@ -46,9 +46,11 @@ CommandLine UsageError(std::u16string japanese, std::u16string english) {
 
 class NoViewer : public ViewerService {
  public:
-  std::optional<std::u16string> OpenInViewer(const std::filesystem::path&) override {
-    return std::nullopt;
-  }
+  bool OpenInViewer(const std::filesystem::path&) override { return true; }
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::u16string error_;
 };
 
 // Relative names mean the current folder, as for any command; the full path is what the
@@ -215,7 +217,7 @@ int RunCommandWithoutWindow(const std::vector<std::u16string>& arguments) {
   XdgOpenViewer viewer;
 #endif
   ExecutableFolderService executable_folder;
-  OutputFolderService output_folder(executable_folder);
+  OutputFolderLocator output_folder(executable_folder);
   CommandServices services{messages, viewer, output_folder};
   return RunCommand(ParseCommandLine(arguments), services);
 }

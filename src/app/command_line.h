@@ -41,7 +41,7 @@ class StreamMessageService : public MessageService {
 struct CommandServices {
   MessageService& messages;
   ViewerService& viewer;  // only with --open
-  ProgramFolderService& output_folder;
+  OutputFolderService& output_folder;
 };
 
 // Runs a command that needs no window and gives the program's exit status. Output goes to the

@@ -46,9 +46,9 @@ int main(int argc, char* argv[]) {
 
   mogurappa::QtMessageService messages;
   mogurappa::QtFileDialogService file_dialogs;
-  mogurappa::QtViewerService viewer;
+  mogurappa::QtViewerService viewer(messages);
   mogurappa::ExecutableFolderService executable_folder;
-  mogurappa::OutputFolderService output_folder(executable_folder);
+  mogurappa::OutputFolderLocator output_folder(executable_folder);
   mogurappa::QtFolderMemory folder_memory;
   mogurappa::Form1 window({messages, file_dialogs, viewer, output_folder});
   window.dlgMain().SetFolderMemory(&folder_memory);

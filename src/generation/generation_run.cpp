@@ -25,7 +25,7 @@ GenerationOutcome Warning(std::u16string text) {
 
 GenerationOutcome Notice(std::u16string_view description) {
   return {GenerationOutcome::Kind::kNotice,
-          u"想定外エラー。残念。\r\n" + std::u16string(description),
+          kUnexpectedError + (u"\r\n" + std::u16string(description)),
           {}};
 }
 
@@ -63,10 +63,8 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   const std::u16string delimiter = Delimiter(input);
 
   if (target.empty()) {
-    std::u16string error;
-    const std::optional<std::filesystem::path> folder =
-        services.program_folder.ProgramFolder(error);
-    if (!folder) return Notice(error);
+    const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
+    if (!folder) return Notice(services.output_folder.error());
     target = *folder / std::filesystem::path(kOutputFileName);
   }
 
@@ -116,11 +114,9 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
   output.Write(block);
-  if (!output.Commit(false)) return Notice(output.error());
+  if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
 
-  if (std::optional<std::u16string> viewer_error = services.viewer.OpenInViewer(output.target())) {
-    return Notice(*viewer_error);
-  }
+  if (!services.viewer.OpenInViewer(output.target())) return Notice(services.viewer.error());
   return {GenerationOutcome::Kind::kWritten, {}, output.target()};
 }
 

@@ -24,7 +24,7 @@ struct GenerationInput {
 struct GenerationServices {
   MessageService& messages;
   ViewerService& viewer;
-  ProgramFolderService& program_folder;
+  OutputFolderService& output_folder;
 };
 
 struct GenerationOutcome {

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -8,6 +9,21 @@
 #include "unicode.h"
 
 namespace mogurappa {
+namespace {
+
+constexpr std::size_t kNameKept = 64;
+
+// The suffix only keeps temporary names of concurrent writers apart, so the clock does where
+// the system has no random source (random_device throws then).
+unsigned RandomSeed() {
+  try {
+    return std::random_device()();
+  } catch (...) {
+    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+}  // namespace
 
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
@@ -73,33 +89,27 @@ bool FileReplacement::Fail(const std::u16string& error) {
 }
 
 bool FileReplacement::Begin() {
-  std::u16string error;
-  std::filesystem::path file;
-  if (!ResolveReplacementTarget(target_, file, error)) return Fail(error);
-  target_ = file;
-  std::random_device random;
+  if (!file_.AimAt(target_)) return Fail(file_.error());
+  target_ = file_.target();
+  std::minstd_rand random(RandomSeed());
   std::uniform_int_distribution<unsigned> digit(0, 15);
   const std::filesystem::path folder = target_.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A dot in front keeps the temporary file out of the way in the folder view while it lives.
     std::string suffix;
     for (int i = 0; i < 8; ++i) suffix.push_back("0123456789abcdef"[digit(random)]);
+    // The target's own name, cut short so that a name near the system's limit still leaves room
+    // for the additions.
     std::filesystem::path name(".");
-    name += target_.filename();
+    name += target_.filename().native().substr(0, kNameKept);
     name += "." + suffix + ".part";
     temporary_ = folder / name;
-    switch (file_.CreateNew(temporary_)) {
-      case OutputFile::CreateResult::kCreated:
-        file_.TakePermissionsOf(target_);
-        open_ = true;
-        buffer_.reserve(kBufferSize);
-        return true;
-      case OutputFile::CreateResult::kExists:
-        continue;
-      case OutputFile::CreateResult::kFailed:
-        temporary_.clear();
-        return Fail(file_.error());
+    if (file_.CreateNew(temporary_)) {
+      open_ = true;
+      buffer_.reserve(kBufferSize);
+      return true;
     }
+    if (!file_.name_taken()) break;
   }
   temporary_.clear();
   return Fail(file_.error());
@@ -139,13 +149,12 @@ bool FileReplacement::WriteTextLine(std::u16string_view text) {
   return true;
 }
 
-bool FileReplacement::Commit(bool durable) {
+bool FileReplacement::Commit(Durability durability) {
   if (failed_ || !open_) return false;
   if (!Flush()) return false;
-  if (durable && !file_.Sync()) return Fail(file_.error());
+  if (durability == Durability::kSyncFirst && !file_.Sync()) return Fail(file_.error());
   if (!file_.Close()) return Fail(file_.error());
-  std::u16string error;
-  if (!RenameOver(temporary_, target_, error)) return Fail(error);
+  if (!file_.ReplaceTarget()) return Fail(file_.error());
   open_ = false;
   temporary_.clear();
   return true;

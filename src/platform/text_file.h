@@ -56,8 +56,10 @@ class FileReplacement {
   bool Write(std::string_view bytes);
   // The text in code page 932, then CR LF.
   bool WriteTextLine(std::u16string_view text);
-  // durable: the data reaches the disk before the rename, for files the user keeps.
-  bool Commit(bool durable);
+  // kSyncFirst: the data reaches the disk before the rename, for files the user keeps; tmp.txt
+  // is made again at will and need not wait for the disk.
+  enum class Durability { kSyncFirst, kNoSync };
+  bool Commit(Durability durability);
   void Abandon();
 
   bool failed() const { return failed_; }

@@ -93,4 +93,13 @@ std::u16string DisplayPath(const std::filesystem::path& path) {
 #endif
 }
 
+std::u16string QuotedPath(const std::filesystem::path& path) {
+  // Appended to the opening bracket rather than inserted before the name: GCC 12 warns at -O3
+  // about the insert (-Wrestrict) where nothing overlaps.
+  std::u16string quoted = u"「";
+  quoted += DisplayPath(path);
+  quoted += u"」";
+  return quoted;
+}
+
 }  // namespace mogurappa

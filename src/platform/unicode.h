@@ -17,5 +17,7 @@ std::filesystem::path PathFromUtf16(std::u16string_view name);
 
 // A file name as the user should read it in a message.
 std::u16string DisplayPath(const std::filesystem::path& path);
+// The same in the brackets messages put a name in: 「name」.
+std::u16string QuotedPath(const std::filesystem::path& path);
 
 }  // namespace mogurappa

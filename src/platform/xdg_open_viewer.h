@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "services.h"
@@ -13,10 +12,13 @@ namespace mogurappa {
 class XdgOpenViewer : public ViewerService {
  public:
   explicit XdgOpenViewer(std::string opener = "xdg-open") : opener_(std::move(opener)) {}
-  std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) override;
+  // Waits for the opener: there is no window to keep responsive, and its failure is then known.
+  bool OpenInViewer(const std::filesystem::path& file) override;
+  const std::u16string& error() const override { return error_; }
 
  private:
   std::string opener_;
+  std::u16string error_;
 };
 
 }  // namespace mogurappa

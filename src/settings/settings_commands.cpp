@@ -58,7 +58,7 @@ void Save(SettingsWindow& window) {
   FileReplacement file(PathFromUtf16(*chosen));
   file.Begin();
   for (const std::u16string& line : SettingsLines(state)) file.WriteTextLine(line);
-  if (!file.Commit(true)) {
+  if (!file.Commit(FileReplacement::Durability::kSyncFirst)) {
     window.messages().ShowMessage(MessageKind::kWarning, kSaveFailed + file.error());
   }
 }

@@ -166,7 +166,7 @@ bool Form1::TabSelected() const { return optTab_->isChecked(); }
 void Form1::SetTabSelected(bool selected) { SetOptionSelected(*optTab_, selected); }
 
 void Form1::cmdWrite_Click() {
-  GenerationServices services{services_.messages, services_.viewer, services_.program_folder};
+  GenerationServices services{services_.messages, services_.viewer, services_.output_folder};
   RunGeneration({StartNumberText(), TemplateText(), CsvPath(), KanmaSelected(), TabSelected()},
                 services);
 }

@@ -19,7 +19,7 @@ struct WindowServices {
   MessageService& messages;
   FileDialogService& file_dialogs;
   ViewerService& viewer;
-  ProgramFolderService& program_folder;
+  OutputFolderService& output_folder;
 };
 
 class Form1 : public QWidget, public SettingsWindow {

@@ -28,8 +28,8 @@ constexpr char kNewline[] = "\n";
 #endif
 
 std::filesystem::path Program() {
-  std::u16string error;
-  return *ExecutableFolder(error) / MOGURAPPA_PROGRAM_FROM_TESTS;
+  ExecutableFolderService folder;
+  return folder.ProgramFolder().value() / MOGURAPPA_PROGRAM_FROM_TESTS;
 }
 
 // "絵" and "東京" in code page 932.

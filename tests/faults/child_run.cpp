@@ -134,13 +134,13 @@ ChildProcess RunInChild(const std::function<std::string()>& body) {
   return process;
 }
 
-ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
+ChildRun RunGenerationInChild(const GenerationInput& input, OutputFolderService& output_folder,
                               const std::function<void()>& prepare) {
   const ChildProcess process = RunInChild([&] {
     if (prepare) prepare();
     FakeMessages messages;
     FakeViewer viewer;
-    GenerationServices services{messages, viewer, program_folder};
+    GenerationServices services{messages, viewer, output_folder};
     const GenerationOutcome outcome = RunGeneration(input, services);
     return Report(outcome, messages, viewer);
   });

@@ -49,7 +49,7 @@ class ReportReader {
 };
 
 // prepare runs in the child before the generation (set a limit, give up root).
-ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
+ChildRun RunGenerationInChild(const GenerationInput& input, OutputFolderService& output_folder,
                               const std::function<void()>& prepare = {});
 
 // Gives up root for the rest of the process, so that file permissions apply to it; false when

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fault_fixture.h"
+#include "platform/system_reason.h"
 #include "support/printing.h"
 
 namespace mogurappa {
@@ -23,20 +24,22 @@ using testing::kUnexpected;
 using testing::PathText;
 using testing::ShownMessage;
 
-// The run asks for the program folder after the exists check and before it opens the CSV file:
+// The run asks for the output folder after the exists check and before it opens the CSV file:
 // this stand-in changes the file at exactly that moment, a real race of the kind another program
 // could cause.
-class FolderThatChangesTheCsv : public ProgramFolderService {
+class FolderThatChangesTheCsv : public OutputFolderService {
  public:
   FolderThatChangesTheCsv(std::filesystem::path folder, std::function<void()> change)
       : folder_(std::move(folder)), change_(std::move(change)) {}
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string&) override {
+  std::optional<std::filesystem::path> OutputFolder() override {
     change_();
     return folder_;
   }
+  const std::u16string& error() const override { return error_; }
 
  private:
   std::filesystem::path folder_;
+  std::u16string error_;
   std::function<void()> change_;
 };
 
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, CsvChangesAfterTheExistsCheck,
     ::testing::Values(
         ChangeCase{"Vanishes", [](const auto& csv) { std::filesystem::remove(csv); },
-                   u"」を開けませんでした（" + Utf8ToUtf16(std::strerror(ENOENT)) + u"）"},
+                   u"」を開けませんでした（" + std::u16string(reason::kNotFound) + u"）"},
         ChangeCase{
             "TurnsIntoAFolder",
             [](const auto& csv) { Replace(csv, [&] { std::filesystem::create_directory(csv); }); },

@@ -64,7 +64,7 @@ class FaultTest : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path program_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
 }  // namespace mogurappa::testing

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "fault_fixture.h"
+#include "platform/system_reason.h"
 #include "repeated_file.h"
 #include "settings/settings_commands.h"
 #include "support/fake_settings_window.h"
@@ -120,8 +121,6 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
   return run;
 }
 
-std::u16string SystemText(int err) { return Utf8ToUtf16(std::strerror(err)); }
-
 void BecomeNobody() { testing::BecomeNobody(); }
 
 // A folder holding an earlier settings file.
@@ -144,26 +143,70 @@ class SettingsFault : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-// Permissions only bind a process that is not root, so each run gives up root first.
-TEST_F(SettingsFault, SavingIntoAReadOnlyFolderIsReportedAndWritesNothing) {
+std::u16string NotSaved(const std::filesystem::path& file, std::u16string_view what,
+                        std::u16string_view why) {
+  return u"設定ファイルを保存できませんでした。\r\n「" + PathText(file) + u"」" +
+         std::u16string(what) + u"（" + std::u16string(why) + u"）";
+}
+
+struct SaveFaultCase {
+  const char* name;
+  std::string chosen;  // in the settings folder
+  std::function<void(const std::filesystem::path& folder)> arrange;
+  bool as_nobody;
+  std::u16string_view what;
+  std::u16string_view reason;
+};
+
+class SaveFault : public SettingsFault, public ::testing::WithParamInterface<SaveFaultCase> {};
+
+// The description names the file the user chose, never the temporary file written first, and
+// gives the reason in Japanese. Permissions bind only a process that is not root.
+TEST_P(SaveFault, NamesTheChosenFileWithAJapaneseReason) {
+  const SaveFaultCase& c = GetParam();
+  if (c.arrange) c.arrange(folder_);
+  const std::filesystem::path chosen = folder_ / c.chosen;
+  const SettingsRun run = RunInChild(Command::kSave, chosen, c.as_nobody ? BecomeNobody : nullptr);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown,
+              ElementsAre(ShownMessage{MessageKind::kWarning, NotSaved(chosen, c.what, c.reason)}));
+  EXPECT_EQ(run.after, kBefore);
+  EXPECT_EQ(testing::ReadBytes(Earlier()), kEarlierBytes);
+}
+
+const auto kReadOnlyFolder = [](const std::filesystem::path& folder) {
   // The earlier file itself may be written: it is the folder that refuses the new file.
-  std::filesystem::permissions(Earlier(), std::filesystem::perms(0666));
-  std::filesystem::permissions(folder_, std::filesystem::perms(0555));
-  for (const char* name : {"old.mgp", "new.mgp"}) {
-    const SettingsRun run = RunInChild(Command::kSave, folder_ / name, BecomeNobody);
-    ASSERT_TRUE(run.completed) << run.failure;
-    ASSERT_EQ(run.shown.size(), 1u) << name;
-    EXPECT_EQ(run.shown[0].kind, MessageKind::kWarning);
-    // The temporary file's name is random; the rest of the text is not.
-    const std::u16string& text = run.shown[0].text;
-    EXPECT_TRUE(text.starts_with(u"設定ファイルを保存できませんでした。\r\n「" +
-                                 PathText(folder_ / ".") + Utf8ToUtf16(name) + u"."))
-        << Utf16ToUtf8(text);
-    EXPECT_TRUE(text.ends_with(u".part」を作成できませんでした（" + SystemText(EACCES) + u"）"))
-        << Utf16ToUtf8(text);
-    EXPECT_EQ(run.after, kBefore);
-    ExpectEarlierFileKept();
-  }
+  std::filesystem::permissions(folder / "old.mgp", std::filesystem::perms(0666));
+  std::filesystem::permissions(folder, std::filesystem::perms(0555));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SaveFault,
+    ::testing::Values(
+        SaveFaultCase{"ReplacingInAReadOnlyFolder", "old.mgp", kReadOnlyFolder, true,
+                      u"に書き込めませんでした", reason::kNoPermission},
+        SaveFaultCase{"NewFileInAReadOnlyFolder", "new.mgp", kReadOnlyFolder, true,
+                      u"に書き込めませんでした", reason::kNoPermission},
+        SaveFaultCase{"MissingFolder", "gone/new.mgp", nullptr, false, u"に書き込めませんでした",
+                      reason::kNotFound},
+        SaveFaultCase{
+            "AFolderOfThatName", "dir.mgp",
+            [](const auto& folder) { std::filesystem::create_directory(folder / "dir.mgp"); },
+            false, u"に書き込めませんでした", reason::kIsFolder},
+        // The temporary file's name is kept short, so the chosen name itself is too long.
+        SaveFaultCase{"NameTooLong", std::string(300, 'n') + ".mgp", nullptr, false,
+                      u"を置き換えられませんでした", reason::kNameTooLong}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name near the system's limit still leaves room for the temporary file beside it.
+TEST_F(SettingsFault, ANameNearTheLimitIsSaved) {
+  const std::filesystem::path chosen = folder_ / (std::string(251, 'n') + ".mgp");
+  const SettingsRun run = RunInChild(Command::kSave, chosen);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, IsEmpty());
+  EXPECT_EQ(testing::ReadBytes(chosen).substr(0, 4), "12\r\n");
+  EXPECT_THAT(EntriesOf(folder_),
+              ::testing::UnorderedElementsAre("old.mgp", chosen.filename().string()));
 }
 
 // In a sticky folder anyone may create files, but only a file's owner may replace it: the
@@ -174,10 +217,11 @@ TEST_F(SettingsFault, AFileThatMayNotBeReplacedIsReportedAndLeavesNoTemporaryFil
   std::filesystem::permissions(folder_, std::filesystem::perms(01777));
   const SettingsRun run = RunInChild(Command::kSave, Earlier(), BecomeNobody);
   ASSERT_TRUE(run.completed) << run.failure;
-  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
-                             MessageKind::kWarning,
-                             u"設定ファイルを保存できませんでした。\r\n「" + PathText(Earlier()) +
-                                 u"」を置き換えられませんでした（" + SystemText(EPERM) + u"）"}));
+  EXPECT_THAT(run.shown,
+              ElementsAre(ShownMessage{MessageKind::kWarning,
+                                       u"設定ファイルを保存できませんでした。\r\n「" +
+                                           PathText(Earlier()) + u"」を置き換えられませんでした（" +
+                                           reason::kNoPermission + u"）"}));
   ExpectEarlierFileKept();
 }
 
@@ -191,7 +235,7 @@ TEST_F(SettingsFault, AWriteProtectedFileIsNotReplaced) {
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
                              MessageKind::kWarning,
                              u"設定ファイルを保存できませんでした。\r\n「" + PathText(Earlier()) +
-                                 u"」に書き込めませんでした（" + SystemText(EACCES) + u"）"}));
+                                 u"」に書き込めませんでした（" + reason::kNoPermission + u"）"}));
   ExpectEarlierFileKept();
 }
 
@@ -202,7 +246,7 @@ TEST_F(SettingsFault, AFileThatMayNotBeReadIsReportedAndChangesNoControl) {
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
                              MessageKind::kWarning,
                              u"設定ファイルを読み込めませんでした。\r\n「" + PathText(Earlier()) +
-                                 u"」を開けませんでした（" + SystemText(EACCES) + u"）"}));
+                                 u"」を開けませんでした（" + reason::kNoPermission + u"）"}));
   EXPECT_EQ(run.after, kBefore);
   std::filesystem::permissions(Earlier(), std::filesystem::perms::owner_read);
   ExpectEarlierFileKept();

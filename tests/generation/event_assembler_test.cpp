@@ -286,7 +286,7 @@ class GenerationRunOutput : public ::testing::Test {
   testing::TempDir dir_;
   testing::FakeMessages messages_;
   testing::FakeViewer viewer_;
-  testing::FakeProgramFolder folder_;
+  testing::FakeOutputFolder folder_;
 };
 
 TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {

@@ -17,10 +17,10 @@ namespace {
 using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
+using ::testing::IsEmpty;
 using testing::ReadBytes;
 using testing::ShownMessage;
 using testing::TempDir;
@@ -63,7 +63,7 @@ class GenerationRun : public ::testing::Test {
   TempDir dir_;
   FakeMessages messages_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
 TEST_F(GenerationRun, WorkedExampleWritesTwelveLinesAndOpensTheViewer) {
@@ -96,6 +96,28 @@ TEST_F(GenerationRun, JapaneseTextIsWrittenInCodePage932) {
             "\x96\xbc\x91\x4f=\x82\xe0\x82\xae\r\n"
             "\x92\x6c=\x81\x60\xb1\r\n"
             "\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n");
+}
+
+// A template typed with a Linux input method holds 〜 and − where Windows types ～ and －; the
+// events must hold the code page's characters, whether a field passes through as bytes or has to
+// be converted (FF is no character and becomes U+FFFD, then "?").
+TEST_F(GenerationRun, LookAlikesInTheTemplateAreWrittenAsTheCharactersTheyStandFor) {
+  Run(Input(u"", u"\u301c#1#\u2212\u00a5#2#\u203e", Csv("a,b\r\n\x82\xa0,\xff\r\n")));
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()),
+            "\r\n"
+            "CE_0000 { \r\n"
+            "\x81\x60"
+            "a\x81\x7c\x5c"
+            "b\x7e\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n"
+            "CE_0001 { \r\n"
+            "\x81\x60\x82\xa0\x81\x7c\x5c?\x7e\r\n"
             "}\r\n"
             "\r\n"
             "\r\n");
@@ -309,7 +331,7 @@ TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   EXPECT_EQ(ReadBytes(Output()), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
 }
 
-TEST_F(GenerationRun, AProgramFolderThatCannotBeFoundIsAnUnexpectedError) {
+TEST_F(GenerationRun, AnOutputFolderThatCannotBeFoundIsAnUnexpectedError) {
   folder_.failure = u"unknown";
   Run(Input(u"9000", u"#1#", Csv("a")));
   EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{

@@ -116,7 +116,7 @@ TEST(FileNames, ANameWithANulNamesNoFile) {
   EXPECT_FALSE(reader.Open(with_nul));
   FileReplacement out(with_nul);
   EXPECT_FALSE(out.Begin());
-  EXPECT_FALSE(out.Commit(true));
+  EXPECT_FALSE(out.Commit(FileReplacement::Durability::kSyncFirst));
   EXPECT_THAT(dir.Entries(), ElementsAre("data.csv"));
   EXPECT_EQ(ReadBytes(dir / "data.csv"), "x");
 }
@@ -131,7 +131,7 @@ TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
   EXPECT_TRUE(out.WriteTextLine(u""));
   // Until the commit the old file is untouched.
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old content that is longer than the new one");
-  ASSERT_TRUE(out.Commit(true));
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kSyncFirst));
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "\x82\xa0\r\nx\r\n");
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }
@@ -146,7 +146,7 @@ TEST(FileReplacement, LargeWritesArriveInOrder) {
   EXPECT_TRUE(out.Write(big));
   EXPECT_TRUE(out.WriteTextLine(long_line));
   EXPECT_TRUE(out.Write("tail"));
-  ASSERT_TRUE(out.Commit(false));
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kNoSync));
   std::string expected = "head" + big;
   for (std::size_t i = 0; i < long_line.size(); ++i) expected += "\x82\xa0";
   expected += "\r\ntail";
@@ -177,7 +177,7 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
     FileReplacement out(target);
     out.Begin();
     out.WriteTextLine(u"data");
-    EXPECT_FALSE(out.Commit(true)) << target;
+    EXPECT_FALSE(out.Commit(FileReplacement::Durability::kSyncFirst)) << target;
     EXPECT_TRUE(out.failed()) << target;
     EXPECT_THAT(out.error(), ::testing::Not(IsEmpty())) << target;
   }
@@ -195,7 +195,7 @@ TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
   FileReplacement out(dir / "link.mgp");
   ASSERT_TRUE(out.Begin());
   out.Write("new");
-  ASSERT_TRUE(out.Commit(true));
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kSyncFirst));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mgp"));
   EXPECT_EQ(ReadBytes(dir / "real.mgp"), "new");
   EXPECT_EQ(std::filesystem::status(dir / "real.mgp").permissions(), std::filesystem::perms(0640));
@@ -209,7 +209,7 @@ TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
     FileReplacement out(dir / "tmp.txt");
     bool ok = out.Begin();
     for (int i = 0; ok && i < 1000; ++i) ok = out.Write(std::string(4000, 'x'));
-    ok = ok && out.Commit(false);
+    ok = ok && out.Commit(FileReplacement::Durability::kNoSync);
     return !ok && !out.error().empty();
   })) << "the failure was not reported";
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");

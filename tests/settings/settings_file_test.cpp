@@ -64,6 +64,24 @@ TEST(SaveSettings, EmptyTemplateStillGivesAFifthLine) {
   EXPECT_EQ(ReadBytes(dir / "noext"), "9000\r\n\r\nTrue\r\nFalse\r\n\r\n");
 }
 
+// What a Linux input method typed keeps its meaning in the file and comes back as the code
+// page's own character, which looks the same.
+TEST(SaveSettings, LookAlikesAreSavedAsTheCharactersTheyStandFor) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.csv_path = u"\u00a5data.csv";
+  window.event_template = u"10\u301c20\u2212";
+  window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
+  SaveSettings(window);
+  EXPECT_EQ(ReadBytes(dir / "a.mgp"),
+            "9000\r\n\\data.csv\r\nTrue\r\nFalse\r\n10\x81\x60"
+            "20\x81\x7c\r\n");
+  window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
+  LoadSettings(window);
+  EXPECT_EQ(window.event_template, u"10～20－");
+  EXPECT_THAT(window.message_service.shown, IsEmpty());
+}
+
 TEST(SaveSettings, CancelWritesNothing) {
   TempDir dir;
   FakeSettingsWindow window;

@@ -25,7 +25,7 @@ namespace {
 
 using testing::FakeFileDialogs;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
@@ -112,7 +112,7 @@ class RealDrag : public ::testing::Test {
   FakeMessages messages_;
   FakeFileDialogs dialogs_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
   Form1 window_;
   DragSource source_;
 };

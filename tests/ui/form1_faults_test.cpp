@@ -33,7 +33,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::FakeFileDialogs;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
 using ::testing::IsEmpty;
 using testing::PrintTo;
@@ -64,12 +64,12 @@ class ThrowingDialogs : public FakeFileDialogs {
   Failure failure = Failure::kNone;
 };
 
-class ThrowingProgramFolder : public FakeProgramFolder {
+class ThrowingOutputFolder : public FakeOutputFolder {
  public:
-  using FakeProgramFolder::FakeProgramFolder;
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) override {
+  using FakeOutputFolder::FakeOutputFolder;
+  std::optional<std::filesystem::path> OutputFolder() override {
     Throw(failure);
-    return FakeProgramFolder::ProgramFolder(error);
+    return FakeOutputFolder::OutputFolder();
   }
   Failure failure = Failure::kNone;
 };
@@ -92,7 +92,7 @@ struct FaultCase {
   const char* name;
   const char* button;
   Failure dialog;          // of the file dialog
-  Failure program_folder;  // of the program's folder, which the generation asks for
+  Failure output_folder;   // of the output folder, which the generation asks for
   Failure first_message;   // of the first message the command shows
   std::vector<ShownMessage> shown;
 };
@@ -107,20 +107,20 @@ class Form1Faults : public ::testing::TestWithParam<FaultCase> {
   ThrowingMessages messages_;
   ThrowingDialogs dialogs_;
   FakeViewer viewer_;
-  ThrowingProgramFolder folder_;
+  ThrowingOutputFolder folder_;
   Form1 window_;
 };
 
 TEST_P(Form1Faults, EndTheCommandWithItsOwnMessage) {
   const FaultCase& c = GetParam();
-  // A template and a CSV file, so that the generation gets as far as the program's folder.
+  // A template and a CSV file, so that the generation gets as far as the output folder.
   testing::WriteBytes(dir_ / "a.csv", "x\r\n");
   window_.SetStartNumberText(u"12");
   window_.SetCsvPath(DisplayPath(dir_ / "a.csv"));
   window_.SetTemplateText(u"#1#");
   window_.SetTabSelected(true);
   dialogs_.failure = c.dialog;
-  folder_.failure = c.program_folder;
+  folder_.failure = c.output_folder;
   messages_.failure = c.first_message;
   messages_.failing = c.first_message == Failure::kNone ? 0 : 1;
   QTest::mouseClick(window_.findChild<QWidget*>(QString::fromLatin1(c.button)), Qt::LeftButton);
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
             kNone,
             kNone,
             {{MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n" + kUnknown}}},
-        FaultCase{"WriteProgramFolderOutOfMemory",
+        FaultCase{"WriteOutputFolderOutOfMemory",
                   "cmdWrite",
                   kNone,
                   Failure::kOutOfMemory,
@@ -214,7 +214,7 @@ TEST(Form1NoMessages, CommandsEndQuietlyWhenNothingCanBeShown) {
   ThrowingDialogs dialogs;
   dialogs.failure = Failure::kOther;
   FakeViewer viewer;
-  FakeProgramFolder folder(dir.path());
+  FakeOutputFolder folder(dir.path());
   Form1 window({messages, dialogs, viewer, folder});
   window.show();
   for (const char* button : {"cmdWrite", "cmdBrowse", "cmdSave", "cmdLoad", "cmdClose"}) {
@@ -267,7 +267,7 @@ TEST(Form1OutOfMemory, LoadingAHugeTemplateIsReportedAndChangesNothing) {
     FakeFileDialogs dialogs;
     dialogs.answers.push_back(DisplayPath(dir / "huge.mgp"));
     FakeViewer viewer;
-    FakeProgramFolder folder(dir.path());
+    FakeOutputFolder folder(dir.path());
     Form1 window({messages, dialogs, viewer, folder});
     window.show();
     window.SetTemplateText(u"kept");

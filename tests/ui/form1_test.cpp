@@ -25,13 +25,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeFileDialogs;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
+using ::testing::IsEmpty;
+using testing::PrintTo;
 using testing::ReadBytes;
 using testing::ShownMessage;
 using testing::TempDir;
@@ -72,7 +72,7 @@ class Form1Test : public ::testing::Test {
   FakeMessages messages_;
   FakeFileDialogs dialogs_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
   Form1 window_;
 };
 

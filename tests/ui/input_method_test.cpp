@@ -44,7 +44,7 @@ TEST(InputMethodTest, TemplateBoxTakesTextFromTheRequestedInputMethod) {
   testing::FakeMessages messages;
   testing::FakeFileDialogs dialogs;
   testing::FakeViewer viewer;
-  testing::FakeProgramFolder folder(dir.path());
+  testing::FakeOutputFolder folder(dir.path());
   Form1 window({messages, dialogs, viewer, folder});
   window.show();
   window.activateWindow();

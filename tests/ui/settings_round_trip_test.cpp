@@ -14,22 +14,22 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
-using ::testing::IsEmpty;
 using testing::FakeFileDialogs;
 using testing::FakeMessages;
-using testing::FakeProgramFolder;
+using testing::FakeOutputFolder;
 using testing::FakeViewer;
+using ::testing::IsEmpty;
+using testing::PrintTo;
 using testing::TempDir;
 using testing::WriteBytes;
 
 struct Services {
-  explicit Services(const std::filesystem::path& folder) : program_folder(folder) {}
-  WindowServices window() { return {messages, dialogs, viewer, program_folder}; }
+  explicit Services(const std::filesystem::path& folder) : output_folder(folder) {}
+  WindowServices window() { return {messages, dialogs, viewer, output_folder}; }
   FakeMessages messages;
   FakeFileDialogs dialogs;
   FakeViewer viewer;
-  FakeProgramFolder program_folder;
+  FakeOutputFolder output_folder;
 };
 
 void Click(Form1& window, const char* name) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/notepad_viewer.h"
+#include "platform/system_reason.h"
 #include "support/printing.h"
 
 namespace mogurappa {
@@ -69,12 +70,9 @@ TEST(NotepadCommandLine, IsTheProgramAndThePathAsOneArgument) {
 
 TEST(NotepadViewer, AProgramThatCannotStartIsDescribedInJapanese) {
   NotepadViewer viewer(u"mogurappa-no-such-editor.exe");
-  const auto error = viewer.OpenInViewer(L"C:\\tmp.txt");
-  ASSERT_TRUE(error.has_value());
-  const std::u16string head = u"「mogurappa-no-such-editor.exe」を起動できませんでした（";
-  EXPECT_EQ(error->substr(0, head.size()), head);
-  EXPECT_EQ(error->back(), u'）');
-  EXPECT_GT(error->size(), head.size() + 1);
+  ASSERT_FALSE(viewer.OpenInViewer(L"C:\\tmp.txt"));
+  EXPECT_EQ(viewer.error(), u"「mogurappa-no-such-editor.exe」を起動できませんでした（" +
+                                std::u16string(reason::kNotFound) + u"）");
 }
 
 }  // namespace
