@@ -66,7 +66,7 @@ int Generate(const CommandLine& command, CommandServices& services) {
   if (!LoadSettingsFile(window, FullPath(command.settings))) return kExitWarning;
 
   const GenerationInput input{window.StartNumberText(), window.TemplateText(), window.CsvPath(),
-                              window.KanmaSelected(), window.TabSelected()};
+                              window.CommaSelected(), window.TabSelected()};
   const std::filesystem::path output =
       command.output.empty() ? std::filesystem::path() : PathFromUtf16(FullPath(command.output));
   NoViewer no_viewer;

@@ -16,15 +16,15 @@ class HeadlessWindow : public SettingsWindow {
   void SetStartNumberText(std::u16string_view text) override { start_number_ = text.substr(0, 4); }
   std::u16string CsvPath() const override { return csv_path_; }
   void SetCsvPath(std::u16string_view path) override { csv_path_ = path; }
-  bool KanmaSelected() const override { return kanma_; }
-  void SetKanmaSelected(bool selected) override {
-    kanma_ = selected;
+  bool CommaSelected() const override { return comma_; }
+  void SetCommaSelected(bool selected) override {
+    comma_ = selected;
     if (selected) tab_ = false;
   }
   bool TabSelected() const override { return tab_; }
   void SetTabSelected(bool selected) override {
     tab_ = selected;
-    if (selected) kanma_ = false;
+    if (selected) comma_ = false;
   }
   std::u16string TemplateText() const override { return template_; }
   void SetTemplateText(std::u16string_view text) override { template_ = text; }
@@ -43,7 +43,7 @@ class HeadlessWindow : public SettingsWindow {
   MessageService& messages_;
   std::u16string start_number_ = u"9000";
   std::u16string csv_path_;
-  bool kanma_ = true;
+  bool comma_ = true;
   bool tab_ = false;
   std::u16string template_;
   NoDialogs dialogs_;

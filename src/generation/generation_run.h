@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/services.h"
 
@@ -39,10 +38,5 @@ struct GenerationOutcome {
 // the place of tmp.txt in the program's folder, which is then not asked for.
 GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
                                 const std::filesystem::path& output = {});
-
-// The fields of one CSV line: cut at every delimiter, left to right; an empty delimiter leaves
-// the line whole.
-void SplitFields(std::u16string_view line, std::u16string_view delimiter,
-                 std::vector<std::u16string>& fields);
 
 }  // namespace mogurappa

@@ -11,17 +11,6 @@
 #include "unicode.h"
 
 namespace mogurappa {
-namespace {
-
-std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, int err) {
-  return QuotedPath(path) + what + u"（" + SystemReason(err) + u"）";
-}
-
-}  // namespace
-
-bool HasNul(const std::filesystem::path& path) {
-  return path.native().find('\0') != std::filesystem::path::string_type::npos;
-}
 
 bool IsRegularFile(const std::filesystem::path& path) {
   if (HasNul(path)) return false;
@@ -152,6 +141,20 @@ bool OutputFile::ReplaceTarget() {
   if (::rename(path_.c_str(), target_.c_str()) == 0) return true;
   error_ = Describe(u"を置き換えられませんでした", target_, errno);
   return false;
+}
+
+bool OutputFile::ReplaceTargetWithoutWriteOut() {
+#ifdef __linux__
+  // Only with a regular file: swapped with a folder, the old one could not be removed.
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(path_.c_str());
+    return true;
+  }
+#endif
+  // No old file, or a file system that cannot swap: a rename reports any failure as before.
+  return ReplaceTarget();
 }
 
 void RemoveFileQuietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }

@@ -28,7 +28,8 @@ unsigned RandomSeed() {
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
   eof_ = failed_ = false;
-  if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
+  // Zeroed once: the slack after the block is read, never written.
+  if (!block_) block_ = std::make_unique<char[]>(kBlockSize + kLineSlack);
   if (file_.Open(path)) return true;
   failed_ = true;
   return false;
@@ -66,6 +67,33 @@ bool TextReader::ReadLineBytes(std::string& line) {
     if (block_[pos_] == '\n') ++pos_;
     return true;
   }
+}
+
+bool TextReader::SkipUtf8Mark() {
+  if (AtEnd() || pos_ != 0 || end_ < 3 || std::memcmp(block_.get(), "\xEF\xBB\xBF", 3) != 0) {
+    return false;
+  }
+  pos_ = 3;
+  return true;
+}
+
+bool TextReader::ReadLineInPlace(std::string_view& line) {
+  if (AtEnd()) return false;
+  const char* begin = block_.get() + pos_;
+  const char* stop = block_.get() + end_;
+  const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop - begin));
+  // A CR that is the block's last byte may have its LF in the next block.
+  if (cr != nullptr && cr + 1 < stop) {
+    line = std::string_view(begin, static_cast<std::size_t>(cr - begin));
+    pos_ = static_cast<std::size_t>(cr - block_.get()) + 1;
+    if (block_[pos_] == '\n') ++pos_;
+    return true;
+  }
+  if (!ReadLineBytes(carry_)) return false;
+  const std::size_t size = carry_.size();
+  carry_.append(kLineSlack, '\0');
+  line = std::string_view(carry_.data(), size);
+  return true;
 }
 
 bool TextReader::ReadLine(std::u16string& line) {
@@ -154,7 +182,9 @@ bool FileReplacement::Commit(Durability durability) {
   if (!Flush()) return false;
   if (durability == Durability::kSyncFirst && !file_.Sync()) return Fail(file_.error());
   if (!file_.Close()) return Fail(file_.error());
-  if (!file_.ReplaceTarget()) return Fail(file_.error());
+  const bool replaced = durability == Durability::kSyncFirst ? file_.ReplaceTarget()
+                                                             : file_.ReplaceTargetWithoutWriteOut();
+  if (!replaced) return Fail(file_.error());
   open_ = false;
   temporary_.clear();
   return true;

@@ -28,20 +28,20 @@ void WarnOfCurrentFailure(SettingsWindow& window, const char16_t* heading) noexc
 struct Controls {
   std::u16string start_number_text;
   std::u16string csv_path;
-  bool kanma;
+  bool comma;
   bool tab;
   std::u16string event_template;
 };
 
 Controls ReadControls(const SettingsWindow& window) {
-  return {window.StartNumberText(), window.CsvPath(), window.KanmaSelected(), window.TabSelected(),
+  return {window.StartNumberText(), window.CsvPath(), window.CommaSelected(), window.TabSelected(),
           window.TemplateText()};
 }
 
 void SetControls(SettingsWindow& window, const Controls& controls) {
   window.SetStartNumberText(controls.start_number_text);
   window.SetCsvPath(controls.csv_path);
-  window.SetKanmaSelected(controls.kanma);
+  window.SetCommaSelected(controls.comma);
   window.SetTabSelected(controls.tab);
   window.SetTemplateText(controls.event_template);
 }
@@ -53,7 +53,7 @@ void Save(SettingsWindow& window) {
   const std::optional<std::u16string> chosen = chooser.ShowSave(kSuffix);
   if (!chosen) return;
 
-  const SettingsState state{window.StartNumberText(), window.CsvPath(), window.KanmaSelected(),
+  const SettingsState state{window.StartNumberText(), window.CsvPath(), window.CommaSelected(),
                             window.TabSelected(), window.TemplateText()};
   FileReplacement file(PathFromUtf16(*chosen));
   file.Begin();
@@ -88,7 +88,7 @@ bool LoadFile(SettingsWindow& window, std::u16string_view file) {
     // In the order of the lines, so that the option buttons end as the group rule leaves them.
     if (loaded.start_number_text) window.SetStartNumberText(*loaded.start_number_text);
     if (loaded.csv_path) window.SetCsvPath(*loaded.csv_path);
-    if (loaded.comma_selected) window.SetKanmaSelected(*loaded.comma_selected);
+    if (loaded.comma_selected) window.SetCommaSelected(*loaded.comma_selected);
     if (loaded.tab_selected) window.SetTabSelected(*loaded.tab_selected);
     window.SetTemplateText(loaded.event_template);
   } catch (...) {

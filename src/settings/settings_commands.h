@@ -18,8 +18,8 @@ class SettingsWindow {
   virtual void SetStartNumberText(std::u16string_view text) = 0;
   virtual std::u16string CsvPath() const = 0;
   virtual void SetCsvPath(std::u16string_view path) = 0;
-  virtual bool KanmaSelected() const = 0;
-  virtual void SetKanmaSelected(bool selected) = 0;
+  virtual bool CommaSelected() const = 0;
+  virtual void SetCommaSelected(bool selected) = 0;
   virtual bool TabSelected() const = 0;
   virtual void SetTabSelected(bool selected) = 0;
   virtual std::u16string TemplateText() const = 0;

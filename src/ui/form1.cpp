@@ -87,6 +87,10 @@ Form1::~Form1() { qApp->removeEventFilter(this); }
 
 void Form1::CreateControls() {
   // Labels first, so that a button drawn over a label covers it (④ runs under cmdBrowse).
+  // The instruction labels keep their array names; by the number their captions start with:
+  // ① Label1_3, ② Label1_1, ③ Label1_0, ④ Label1_2, ⑤ Label1_5. The captions stay on one line
+  // each, as the window shows them.
+  // clang-format off
   MakeLabel(this, "Label1_5",
             u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
             Twips(3240, 10080, 10455, 255));
@@ -109,6 +113,7 @@ void Form1::CreateControls() {
   MakeLabel(this, "Label1_0",
             u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
             Twips(360, 8400, 12015, 255));
+  // clang-format on
 
   txtStartNo_ = Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo",
                       Twips(720, 585, 495, 270));
@@ -160,14 +165,14 @@ void Form1::SetCsvPath(std::u16string_view path) {
   // The box cuts a long path at its right edge.
   lblFilePath_->setToolTip(Q(path));
 }
-bool Form1::KanmaSelected() const { return optKanma_->isChecked(); }
-void Form1::SetKanmaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
+bool Form1::CommaSelected() const { return optKanma_->isChecked(); }
+void Form1::SetCommaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
 bool Form1::TabSelected() const { return optTab_->isChecked(); }
 void Form1::SetTabSelected(bool selected) { SetOptionSelected(*optTab_, selected); }
 
 void Form1::cmdWrite_Click() {
   GenerationServices services{services_.messages, services_.viewer, services_.output_folder};
-  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), KanmaSelected(), TabSelected()},
+  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), CommaSelected(), TabSelected()},
                 services);
 }
 

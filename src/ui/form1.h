@@ -34,8 +34,8 @@ class Form1 : public QWidget, public SettingsWindow {
   void SetTemplateText(std::u16string_view text) override;
   std::u16string CsvPath() const override;
   void SetCsvPath(std::u16string_view path) override;
-  bool KanmaSelected() const override;
-  void SetKanmaSelected(bool selected) override;
+  bool CommaSelected() const override;
+  void SetCommaSelected(bool selected) override;
   bool TabSelected() const override;
   void SetTabSelected(bool selected) override;
 

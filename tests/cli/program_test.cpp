@@ -13,13 +13,13 @@
 namespace mogurappa {
 namespace {
 
+using test_support::ProgramEnvironment;
+using test_support::ProgramRun;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ProgramEnvironment;
-using testing::ProgramRun;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 
 #ifdef _WIN32
 constexpr char kNewline[] = "\r\n";
@@ -81,7 +81,7 @@ class CommandWithoutWindow : public ::testing::Test {
 
   // No display, and no platform the toolkit could fall back on: the commands need none.
   ProgramRun Run(const std::vector<std::string>& args, std::vector<std::string> set = {}) {
-    return testing::RunProgram(
+    return test_support::RunProgram(
         program_, args, dir_.path(),
         ProgramEnvironment{{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, std::move(set)});
   }

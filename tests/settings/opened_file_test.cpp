@@ -13,13 +13,12 @@
 namespace mogurappa {
 namespace {
 
+using test_support::FakeSettingsWindow;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using ::testing::ElementsAre;
-using testing::FakeSettingsWindow;
 using ::testing::IsEmpty;
-using testing::PrintTo;
 using ::testing::SizeIs;
-using testing::TempDir;
-using testing::WriteBytes;
 
 std::u16string Text(const std::filesystem::path& path) { return DisplayPath(path); }
 
@@ -31,7 +30,7 @@ TEST(OpenGivenFile, ASettingsFileIsLoadedInAnyCaseOfItsSuffix) {
     OpenGivenFile(window, Text(dir / name));
     EXPECT_EQ(window.start_number, u"0042") << name;
     EXPECT_EQ(window.csv_path, u"in.csv");
-    EXPECT_FALSE(window.kanma);
+    EXPECT_FALSE(window.comma);
     EXPECT_TRUE(window.tab);
     EXPECT_EQ(window.event_template, u"T=#1#");
     EXPECT_THAT(window.message_service.shown, IsEmpty());

@@ -18,7 +18,7 @@
 extern char** environ;
 #endif
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 #ifdef _WIN32
 
@@ -113,4 +113,4 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
 
 #endif
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 struct ProgramRun {
   bool started = false;
@@ -23,4 +23,4 @@ struct ProgramEnvironment {
 ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder, const ProgramEnvironment& env = {});
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

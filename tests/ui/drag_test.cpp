@@ -23,14 +23,14 @@
 namespace mogurappa {
 namespace {
 
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
-using testing::FakeViewer;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
-using testing::TempDir;
-using testing::WriteBytes;
 
 // Starts a drag of its data when the pointer presses on it, as a file manager does.
 class DragSource : public QWidget {
