@@ -256,9 +256,10 @@ TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
   const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
   QtFolderMemory{}.RememberFolder(folder);
   EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
-  EXPECT_TRUE(QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
-                  .absoluteFilePath()
-                  .startsWith(QDir::tempPath()));
+  EXPECT_TRUE(
+      QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
+          .absoluteFilePath()
+          .startsWith(QDir::tempPath()));
 }
 
 TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
