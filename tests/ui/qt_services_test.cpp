@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "platform/qt_folder_memory.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -243,6 +245,33 @@ TEST(QtFileDialogs, CancelIsNoChoice) {
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(
       dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""}).has_value());
+}
+
+// The folder of the last choice outlives the run, in the preferences (here the test's own
+// folder, set up by the test program's main).
+TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
+  test_support::TempDir dir;
+  QtFolderMemory{}.RememberFolder(u"");
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), u"");
+  const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
+  QtFolderMemory{}.RememberFolder(folder);
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+  EXPECT_TRUE(
+      QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
+          .absoluteFilePath()
+          .startsWith(QDir::tempPath()));
+}
+
+TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
+  test_support::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  QtFileDialogService dialogs;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    EXPECT_EQ(QFileInfo(dialog.directory().absolutePath()).canonicalFilePath(),
+              QFileInfo(folder).canonicalFilePath());
+    dialog.reject();
+  });
+  dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, folder.toStdU16String(), u""});
 }
 
 }  // namespace
