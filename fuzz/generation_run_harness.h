@@ -137,9 +137,9 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
   const std::optional<Expected> expected = ExpectedRun(input, csv_kind == kRegularFile, csv);
   if (!expected) return -1;
 
-  mogurappa::testing::FakeMessages messages;
-  mogurappa::testing::FakeViewer viewer;
-  mogurappa::testing::FakeOutputFolder output_folder(folder);
+  mogurappa::test_support::FakeMessages messages;
+  mogurappa::test_support::FakeViewer viewer;
+  mogurappa::test_support::FakeOutputFolder output_folder(folder);
   mogurappa::GenerationServices services{messages, viewer, output_folder};
   const GenerationOutcome outcome = mogurappa::RunGeneration(input, services);
 

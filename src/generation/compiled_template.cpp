@@ -4,6 +4,7 @@
 
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 namespace {
@@ -14,8 +15,6 @@ struct Item {
   bool exposed = false;
 };
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
   if (list.empty() || list.back() != value) list.push_back(value);

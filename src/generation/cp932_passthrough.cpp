@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 namespace {
 
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // One decoded character that stands for nothing but the bytes it came from: not a replacement,
 // not a surrogate, and ASCII only when it came from that same ASCII byte.

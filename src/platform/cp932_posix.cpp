@@ -7,6 +7,7 @@
 
 #include "cp932.h"
 #include "cp932_stand_in.h"
+#include "unicode.h"
 
 namespace mogurappa {
 namespace {
@@ -45,8 +46,6 @@ iconv_t Encoder() {
   return handle.get();
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 

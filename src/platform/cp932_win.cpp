@@ -5,6 +5,7 @@
 
 #include "cp932.h"
 #include "cp932_stand_in.h"
+#include "unicode.h"
 
 namespace mogurappa {
 namespace {
@@ -95,8 +96,7 @@ void AppendEncodedCp932(std::u16string_view text, std::string& out) {
   if (!replaced.empty()) text = replaced;
   if (text.empty() || EncodeStrict(text, out)) return;
   for (std::size_t i = 0; i < text.size();) {
-    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
-                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     const std::size_t len = pair ? 2 : 1;
     if (!EncodeStrict(text.substr(i, len), out)) out.push_back('?');
     i += len;

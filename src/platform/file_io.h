@@ -14,23 +14,18 @@ bool HasNul(const std::filesystem::path& path);
 // True when a regular file is at path (links followed); folders, FIFOs and devices are not.
 bool IsRegularFile(const std::filesystem::path& path);
 
-class InputFile {
+// What each of the file classes holds: the system's handle, the name, and the description of the
+// last failure. Not copyable, since the handle is owned.
+class SystemFile {
  public:
-  InputFile() = default;
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-
-  // Only a regular file opens: reading a FIFO or a device could block the window for ever. The
-  // check is made on the opened file itself, so a path that changes after an earlier test cannot
-  // slip through.
-  bool Open(const std::filesystem::path& path);
-  // Bytes read, 0 at the end of the file, -1 on failure.
-  std::ptrdiff_t Read(char* buffer, std::size_t size);
-  void Close();
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
   const std::u16string& error() const { return error_; }
 
- private:
+ protected:
+  SystemFile() = default;
+  ~SystemFile() = default;
+
   std::filesystem::path path_;
   std::u16string error_;
 #ifdef _WIN32
@@ -40,14 +35,26 @@ class InputFile {
 #endif
 };
 
+class InputFile : public SystemFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+
+  // Only a regular file opens: reading a FIFO or a device could block the window for ever. The
+  // check is made on the opened file itself, so a path that changes after an earlier test cannot
+  // slip through.
+  bool Open(const std::filesystem::path& path);
+  // Bytes read, 0 at the end of the file, -1 on failure.
+  std::ptrdiff_t Read(char* buffer, std::size_t size);
+  void Close();
+};
+
 // A new file, written and closed, that may then take the place of another. Every operation
 // reports failure as false, with the description in error().
-class OutputFile {
+class OutputFile : public SystemFile {
  public:
   OutputFile() = default;
   ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
 
   // Makes this file, once written, the replacement for target: a link there is followed to the
   // file it names (target() then names that file), so that the link stays; from now on failures
@@ -72,20 +79,12 @@ class OutputFile {
   // start writing the new one out at once, which swapping does not. At every moment the target
   // names the old or the new file. Where swapping is not possible, as ReplaceTarget.
   bool ReplaceTargetWithoutWriteOut();
-  const std::u16string& error() const { return error_; }
 
  private:
   const std::filesystem::path& Named() const { return target_.empty() ? path_ : target_; }
 
-  std::filesystem::path path_;
   std::filesystem::path target_;
   bool name_taken_ = false;
-  std::u16string error_;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
 };
 
 void RemoveFileQuietly(const std::filesystem::path& path);

@@ -8,17 +8,6 @@
 #include "unicode.h"
 
 namespace mogurappa {
-namespace {
-
-std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, DWORD err) {
-  return QuotedPath(path) + what + u"（" + SystemReason(err) + u"）";
-}
-
-}  // namespace
-
-bool HasNul(const std::filesystem::path& path) {
-  return path.native().find(L'\0') != std::filesystem::path::string_type::npos;
-}
 
 bool IsRegularFile(const std::filesystem::path& path) {
   if (HasNul(path)) return false;

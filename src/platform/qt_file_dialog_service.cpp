@@ -1,4 +1,5 @@
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "platform/qt_services.h"
 
@@ -63,7 +64,13 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(const FileDial
     follow_filter(dialog.selectedNameFilter());
   }
   if (!request.initial_name.empty()) {
-    dialog.selectFile(QString::fromStdU16String(request.initial_name));
+    const QString initial = QString::fromStdU16String(request.initial_name);
+    // A remembered folder, before anything is chosen in this run.
+    if (QFileInfo(initial).isDir()) {
+      dialog.setDirectory(initial);
+    } else {
+      dialog.selectFile(initial);
+    }
   }
   // Qt's own dialog (used where the desktop offers none) opens cramped, its dates cut off.
   dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));

@@ -2,12 +2,18 @@
 // words on every platform; the system's own text for the rare rest.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace mogurappa {
 
 // code: errno on POSIX, GetLastError() on Windows.
 std::u16string SystemReason(unsigned long code);
+
+// 「path」 followed by what could not be done and the reason in brackets, as the messages give it.
+std::u16string Describe(std::u16string_view what, const std::filesystem::path& path,
+                        unsigned long code);
 
 namespace reason {
 inline constexpr char16_t kNoPermission[] = u"アクセス権がありません";

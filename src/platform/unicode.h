@@ -8,6 +8,11 @@
 
 namespace mogurappa {
 
+// The halves of a UTF-16 surrogate pair: a character beyond U+FFFF is one high then one low.
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 // Malformed input becomes U+FFFD; these never fail.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 void PutNumber(std::string& out, std::uint64_t n) {
   out.append(reinterpret_cast<char*>(&n), sizeof n);
@@ -165,4 +165,4 @@ bool BecomeNobody() {
   return true;
 }
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -13,7 +13,7 @@
 #include "platform/services.h"
 #include "support/fake_services.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 struct ChildRun {
   bool completed = false;  // false: the child died or hung; `failure` says how
@@ -56,4 +56,4 @@ ChildRun RunGenerationInChild(const GenerationInput& input, OutputFolderService&
 // the process is not root (permissions apply already).
 bool BecomeNobody();
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -15,14 +15,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::ChildRun;
+using test_support::ChildRun;
 using ::testing::ElementsAre;
-using testing::FaultTest;
-using testing::kUnexpected;
-using testing::PathText;
-using testing::ShownMessage;
+using test_support::FaultTest;
+using test_support::kUnexpected;
+using test_support::PathText;
+using test_support::ShownMessage;
 
 // The run asks for the output folder after the exists check and before it opens the CSV file:
 // this stand-in changes the file at exactly that moment, a real race of the kind another program
@@ -63,7 +62,7 @@ TEST_P(CsvChangesAfterTheExistsCheck, IsAnUnexpectedErrorThatKeepsTheEarlierOutp
   const ChangeCase& c = GetParam();
   const std::filesystem::path csv = Csv("a\r\nb\r\n");
   FolderThatChangesTheCsv folder(program_, [&] { c.change(csv); });
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", csv), folder);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder);
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_THAT(run.shown,
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Replace(csv, [&] { std::filesystem::create_symlink("/dev/null", csv); });
                    },
                    kNotARegularFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct DeviceCase {
   const char* name;
@@ -107,7 +106,7 @@ class CsvIsNoRegularFile : public FaultTest, public ::testing::WithParamInterfac
 
 TEST_P(CsvIsNoRegularFile, IsReportedAsMissingWithoutReadingIt) {
   const std::filesystem::path csv = GetParam().make(dir_.path());
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", csv), folder_);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
   EXPECT_THAT(run.shown,
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink(dir / "gone", dir / "gone.csv");
                      return dir / "gone.csv";
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

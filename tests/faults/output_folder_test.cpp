@@ -19,14 +19,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::ChildRun;
+using test_support::ChildRun;
 using ::testing::ElementsAre;
-using testing::FaultTest;
-using testing::kUnexpected;
-using testing::PathText;
-using testing::ShownMessage;
+using test_support::FaultTest;
+using test_support::kUnexpected;
+using test_support::PathText;
+using test_support::ShownMessage;
 
 std::u16string SystemText(int err) { return Utf8ToUtf16(std::strerror(err)); }
 
@@ -37,7 +36,7 @@ std::u16string NotWritten(const std::filesystem::path& file, std::u16string_view
 
 std::vector<std::string> LeftoverTemporaryFiles(const std::filesystem::path& folder) {
   std::vector<std::string> left;
-  for (const std::string& name : testing::EntriesOf(folder)) {
+  for (const std::string& name : test_support::EntriesOf(folder)) {
     if (name.ends_with(".part")) left.push_back(name);
   }
   return left;
@@ -68,7 +67,7 @@ bool ReadOnlyBind(const std::filesystem::path& folder) {
 
 bool SmallDisk(const std::filesystem::path& folder) {
   if (!MountPrivately("none", folder, "tmpfs", 0, "size=64k")) return false;
-  testing::WriteBytes(folder / "tmp.txt", testing::kEarlierOutput);
+  test_support::WriteBytes(folder / "tmp.txt", test_support::kEarlierOutput);
   return true;
 }
 
@@ -84,7 +83,7 @@ TEST_P(UnwritableOutput, IsAnUnexpectedErrorNamingTmpTxt) {
   const auto prepare = c.prepare;
   const std::filesystem::path program = program_;
   const ChildRun run =
-      testing::RunGenerationInChild(Input(u"#1#", Csv(csv), u"0"), folder_, [prepare, program] {
+      test_support::RunGenerationInChild(Input(u"#1#", Csv(csv), u"0"), folder_, [prepare, program] {
         if (!prepare(program)) ::_exit(77);
       });
   if (!run.completed && run.failure.ends_with("status 77")) {
@@ -97,7 +96,7 @@ TEST_P(UnwritableOutput, IsAnUnexpectedErrorNamingTmpTxt) {
   EXPECT_THAT(run.opened, ::testing::IsEmpty());
   EXPECT_THAT(LeftoverTemporaryFiles(program_), ::testing::IsEmpty());
   if (c.earlier_output_visible) {
-    EXPECT_EQ(testing::ReadBytes(Output()), testing::kEarlierOutput);
+    EXPECT_EQ(test_support::ReadBytes(Output()), test_support::kEarlierOutput);
   }
 }
 
@@ -113,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::filesystem::permissions(program, std::filesystem::perms(0555));
                        },
                        [](const auto&) {
-                         testing::BecomeNobody();
+                         test_support::BecomeNobody();
                          return true;
                        },
                        reason::kNoPermission},
@@ -125,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::filesystem::create_directory(program / "tmp.txt");
                        },
                        [](const auto&) { return true; }, reason::kIsFolder, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // In a sticky folder anyone may create files, but only the owner of tmp.txt may replace it: the
 // failure comes at the very end, after the whole temporary file was written.
@@ -133,8 +132,8 @@ TEST_F(FaultTest, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeavesNoTempo
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give tmp.txt to another user";
   std::filesystem::permissions(Output(), std::filesystem::perms(0666));
   std::filesystem::permissions(program_, std::filesystem::perms(01777));
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
-                                                     [] { testing::BecomeNobody(); });
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
+                                                     [] { test_support::BecomeNobody(); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
@@ -149,8 +148,8 @@ TEST_F(FaultTest, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeavesNoTempo
 TEST_F(FaultTest, AWriteProtectedTmpTxtIsAnUnexpectedError) {
   std::filesystem::permissions(program_, std::filesystem::perms(0777));
   std::filesystem::permissions(Output(), std::filesystem::perms(0444));
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
-                                                     [] { testing::BecomeNobody(); });
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
+                                                     [] { test_support::BecomeNobody(); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
                                                   NotWritten(Output(), reason::kNoPermission)}));
@@ -161,20 +160,20 @@ TEST_F(FaultTest, AWriteProtectedTmpTxtIsAnUnexpectedError) {
 // events go to root's own data folder, and that is the file the viewer opens.
 TEST(InstalledCopy, RunByRootWritesToTheUsersDataFolderAndOpensThatFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "shows what root's run does";
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::filesystem::path bin = dir / "prefix" / "bin";
   std::filesystem::create_directories(bin);
-  testing::WriteBytes(dir / "data.csv", "a\r\n");
-  testing::FakeProgramFolder program(bin);
+  test_support::WriteBytes(dir / "data.csv", "a\r\n");
+  test_support::FakeProgramFolder program(bin);
   OutputFolderLocator locator(program, {dir / "prefix"});
   const std::string data_home = (dir / "data").string();
-  const ChildRun run = testing::RunGenerationInChild(
+  const ChildRun run = test_support::RunGenerationInChild(
       GenerationInput{u"9000", u"#1#", PathText(dir / "data.csv"), true, false}, locator,
       [data_home] { ::setenv("XDG_DATA_HOME", data_home.c_str(), 1); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_THAT(run.shown, ::testing::IsEmpty());
   const std::filesystem::path written = dir / "data" / "mogurappa" / "tmp.txt";
-  EXPECT_EQ(testing::ReadBytes(written), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
+  EXPECT_EQ(test_support::ReadBytes(written), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
   EXPECT_THAT(run.opened, ElementsAre(written));
   EXPECT_TRUE(std::filesystem::is_empty(bin));
 }
@@ -195,7 +194,7 @@ TEST_P(DiskFull, KeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   const DiskFullCase& c = GetParam();
   const rlim_t limit = c.file_size_limit;
   const ChildRun run =
-      testing::RunGenerationInChild(Input(c.event_template, Csv(c.csv), u"4998"), folder_, [limit] {
+      test_support::RunGenerationInChild(Input(c.event_template, Csv(c.csv), u"4998"), folder_, [limit] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit fsize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fsize);
@@ -237,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
             u"5003行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
         DiskFullCase{"OneEventLargerThanTheBuffer", std::string(3 << 20, 'q'), u"#1#", 1 << 20,
                      GenerationOutcome::Kind::kNotice, u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

@@ -20,7 +20,6 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using Path = EventAssembler::Path;
 
 const char* PathName(Path path) {
@@ -148,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u"\xD83D#1##2#\xDE00\xDE00",
                      {"", ""},
                      Path::kLiteralPasses}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct DelimiterCase {
   const char* name;
@@ -185,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "a\x81\x41"
                                     "b\x81\x41"
                                     "c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
-using Random = testing::SeededRandom;
+using Random = test_support::SeededRandom;
 
 // Templates and fields made mostly of "#", digits and line breaks, with whole placeholders
 // thrown in, so that shared "#", joins across fields and placeholders brought in by fields
@@ -296,10 +295,10 @@ TEST(EventAssemblerProperty, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLine)
 class GenerationRunOutput : public ::testing::Test {
  protected:
   GenerationRunOutput() : folder_(dir_.path()) {}
-  testing::TempDir dir_;
-  testing::FakeMessages messages_;
-  testing::FakeViewer viewer_;
-  testing::FakeOutputFolder folder_;
+  test_support::TempDir dir_;
+  test_support::FakeMessages messages_;
+  test_support::FakeViewer viewer_;
+  test_support::FakeOutputFolder folder_;
 };
 
 TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
@@ -314,7 +313,7 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
   };
   std::string csv;
   for (const std::string& line : lines) csv += line + "\r\n";
-  testing::WriteBytes(dir_ / "data.csv", csv);
+  test_support::WriteBytes(dir_ / "data.csv", csv);
 
   std::string expected = "\r\n";
   int assembled = 0;
@@ -343,7 +342,7 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
       services);
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
   EXPECT_THAT(messages_.shown, ::testing::IsEmpty());
-  EXPECT_EQ(testing::ReadBytes(dir_ / "tmp.txt"), expected);
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), expected);
 }
 
 // Far more output than one block of the output file, so that blocks follow one another.
@@ -357,14 +356,14 @@ TEST_F(GenerationRunOutput, ManyBlocksFollowInOrder) {
     expected += LiteralPassBytes(event_template, i, line, u",");
   }
   ASSERT_GT(expected.size(), 4u << 20);
-  testing::WriteBytes(dir_ / "data.csv", csv);
+  test_support::WriteBytes(dir_ / "data.csv", csv);
   const std::string csv_path = (dir_ / "data.csv").string();
   GenerationServices services{messages_, viewer_, folder_};
   RunGeneration(
       {u"0", event_template, std::u16string(csv_path.begin(), csv_path.end()), true, false},
       services);
   EXPECT_THAT(messages_.shown, ::testing::IsEmpty());
-  EXPECT_TRUE(testing::ReadBytes(dir_ / "tmp.txt") == expected);
+  EXPECT_TRUE(test_support::ReadBytes(dir_ / "tmp.txt") == expected);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace mogurappa {
 namespace {
 
-using Random = testing::SeededRandom;
+using Random = test_support::SeededRandom;
 
 // Long lines, so that stretches of lead bytes run across the 64-byte blocks, made mostly of
 // lead bytes, second bytes, kana, the delimiter, "#" and digits.

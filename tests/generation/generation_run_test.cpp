@@ -14,17 +14,17 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
-using testing::FakeViewer;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::PathText;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
@@ -37,10 +37,6 @@ class GenerationRun : public ::testing::Test {
   std::filesystem::path Csv(const std::string& bytes, const char* name = "data.csv") {
     WriteBytes(dir_ / name, bytes);
     return dir_ / name;
-  }
-
-  static std::u16string PathText(const std::filesystem::path& path) {
-    return std::u16string(path.native().begin(), path.native().end());
   }
 
   GenerationInput Input(std::u16string start, std::u16string event_template,
@@ -163,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         DelimiterCase{"NeitherOptionKeepsTheLineWhole", false, false, "a,b\tc", u"[#1#]",
                       "[a,b\tc]"},
         DelimiterCase{"LfOnlyFileIsOneLine", true, false, "a\nb,c\n", u"#1#|#2#", "a\nb|c\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct WarningCase {
   const char* name;
@@ -230,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{
             "EmptyLinesCountTowardsTheEventNumber", u"9998", u"#1#", "data.csv", "a\r\n\r\nb",
             u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(GenerationRun, StartNumberBeyondTheIntegerRangeIsAnUnexpectedError) {
   WriteBytes(Output(), "earlier output");
@@ -283,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without the mark the same bytes are code page 932, which holds them as they are.
         EncodingCase{"WithoutTheMarkItIsCodePage932", "\xE6\x9D\xB1", u"#1#",
                      "CE_0000 { \r\n\xE6\x9D\xB1\r\n}\r\n\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct NoticeCase {
   const char* name;
@@ -311,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoticeCase{"NoLines", ""}, NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"},
                       NoticeCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF"},
                       NoticeCase{"AByteOrderMarkAndEmptyLines", "\xEF\xBB\xBF\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
   // As root a read-only folder is still writable, so make the failures real in other ways.
@@ -360,7 +356,7 @@ TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   std::string csv;
   for (int i = 0; i < 2000; ++i) csv += "some field text\r\n";
   const auto csv_path = Csv(csv);
-  EXPECT_TRUE(testing::RunWithFileSizeLimit(8192, [&] {
+  EXPECT_TRUE(test_support::RunWithFileSizeLimit(8192, [&] {
     const auto outcome = Run(Input(u"0", u"#1#", csv_path));
     return outcome.kind == GenerationOutcome::Kind::kNotice && messages_.shown.size() == 1 &&
            messages_.shown[0].text.starts_with(kUnexpected) && viewer_.opened.empty();
@@ -389,7 +385,7 @@ TEST_F(GenerationRun, ADiskThatFillsAfterSomeBlocksGivesTheSameOutcome) {
     csv += c.last_line + "\r\n";
     const auto csv_path = Csv(csv);
     messages_.shown.clear();
-    EXPECT_TRUE(testing::RunWithFileSizeLimit(
+    EXPECT_TRUE(test_support::RunWithFileSizeLimit(
         3 << 20,
         [&] {
           Run(Input(u"0", event_template, csv_path));

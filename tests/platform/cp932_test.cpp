@@ -10,7 +10,6 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 struct RoundTrip {
   const char* name;
@@ -48,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"WhiteSquare", u"□", "\x81\xa0"},
         RoundTrip{"ControlCharacters", u"\t\r\n", "\t\r\n"},
         RoundTrip{"Empty", u"", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Cp932Encode, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
   EXPECT_EQ(EncodeCp932(u"a\u00e9b"), "a?b");
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, Cp932LookAlike,
                                            LookAlike{"NotSign", u'\u00ac', "\x81\xca"},
                                            LookAlike{"YenSign", u'\u00a5', "\x5c"},
                                            LookAlike{"Overline", u'\u203e', "\x7e"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(Cp932Encode, LookAlikesAmongOtherTextKeepTheirPlace) {
   // Runs of ordinary text on both sides, a look-alike at either end, and two in a row.

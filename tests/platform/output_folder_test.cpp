@@ -18,14 +18,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::FakeProgramFolder;
+using test_support::FakeProgramFolder;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -156,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
               fake.failure = u"プログラムのフォルダーがわかりません";
               return true;
             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(OutputFolder, ExistingUserFolderIsUsedAsItIs) {
   fs::create_directories(UserFolder());
@@ -204,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InstalledCase{"AFolderWhoseNameStartsTheSame", "prefix2/bin", "prefix",
                                     false},
                       InstalledCase{"AFolderAboveThePrefix", ".", "prefix", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(SystemFolders, AreUsrOptAndTheInstallPrefix) {
   EXPECT_THAT(SystemFolders(), ::testing::IsSupersetOf({fs::path("/usr"), fs::path("/opt")}));
@@ -242,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     Obstacles, UserFolderUncreatable,
     ::testing::Values(UncreatableCase{"DataHomeIsAFile", "datafile", "datafile"},
                       UncreatableCase{"NameTakenByAFile", "data", "data/mogurappa"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct DataFolderCase {
   const char* name;
@@ -274,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataFolderCase{"EmptyXdgUsesHome", "", "/home/u", "/home/u/.local/share/mogurappa"},
         DataFolderCase{"RelativeXdgIsIgnored", "data", "/home/u", "/home/u/.local/share/mogurappa"},
         DataFolderCase{"NoHomeUsesThePasswordEntry", std::nullopt, std::nullopt, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

@@ -17,17 +17,16 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -93,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ExitStatusFour", "echo no editor >&2; exit 4",
                               u"openerが終了コード4で終わりました"},
                       EndCase{"Killed", "kill -9 $$", u"openerが異常終了しました"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(QtViewer, AMissingOpenerFailsAtOnceNamingTheFile) {
   QtViewerService viewer(messages_, QString::fromStdString((dir_ / "no-such-opener").string()));

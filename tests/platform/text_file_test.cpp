@@ -16,13 +16,12 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
   TextReader reader;
@@ -83,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptyLinesCount", "\r\n\r\nx\r\n\r\n", {u"", u"", u"x", u""}},
         LineCase{"OnlyABreak", "\r\n", {u""}},
         LineCase{"JapaneseDecoded", "\x82\xa0,\x81\x60\r\n", {u"あ,～"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   TempDir dir;
@@ -271,7 +270,7 @@ TEST_P(FileReplacementCommit, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
 TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old");
-  EXPECT_TRUE(testing::RunWithFileSizeLimit(4096, [&] {
+  EXPECT_TRUE(test_support::RunWithFileSizeLimit(4096, [&] {
     FileReplacement out(dir / "tmp.txt");
     bool ok = out.Begin();
     for (int i = 0; ok && i < 1000; ++i) ok = out.Write(std::string(4000, 'x'));

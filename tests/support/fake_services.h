@@ -9,7 +9,7 @@
 
 #include "platform/services.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 struct ShownMessage {
   MessageKind kind;
@@ -88,4 +88,4 @@ class FakeFileDialogs : public FileDialogService {
   std::vector<std::optional<std::u16string>> answers;
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -31,14 +31,13 @@ namespace mogurappa {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
-using testing::FakeViewer;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::PrintTo;
-using testing::ShownMessage;
-using testing::TempDir;
+using test_support::ShownMessage;
+using test_support::TempDir;
 
 enum class Failure { kNone, kOutOfMemory, kStdException, kOther };
 
@@ -114,7 +113,7 @@ class Form1Faults : public ::testing::TestWithParam<FaultCase> {
 TEST_P(Form1Faults, EndTheCommandWithItsOwnMessage) {
   const FaultCase& c = GetParam();
   // A template and a CSV file, so that the generation gets as far as the output folder.
-  testing::WriteBytes(dir_ / "a.csv", "x\r\n");
+  test_support::WriteBytes(dir_ / "a.csv", "x\r\n");
   window_.SetStartNumberText(u"12");
   window_.SetCsvPath(DisplayPath(dir_ / "a.csv"));
   window_.SetTemplateText(u"#1#");
@@ -205,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
             kNone,
             Failure::kOutOfMemory,
             {{MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。\r\n" + kNoMemory}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Form1NoMessages, CommandsEndQuietlyWhenNothingCanBeShown) {
   TempDir dir;
@@ -255,7 +254,7 @@ TEST(Form1OutOfMemory, LoadingAHugeTemplateIsReportedAndChangesNothing) {
   if (QGuiApplication::platformName() != QStringLiteral("offscreen")) GTEST_SKIP();
   TempDir dir;
   constexpr std::size_t kLineBytes = 120u << 20;
-  testing::WriteRepeated(dir / "huge.mgp",
+  test_support::WriteRepeated(dir / "huge.mgp",
                          {"1\r\np\r\nTrue\r\nFalse\r\n", "abcdefgh", kLineBytes / 8, "\r\n"});
   int report[2];
   ASSERT_EQ(::pipe(report), 0);

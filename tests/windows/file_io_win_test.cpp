@@ -16,11 +16,10 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::u16string Text(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
 
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistsCase{"NulDeviceInAFolder", L"NUL", false},
                       ExistsCase{"ConsoleDevice", L"CON", false},
                       ExistsCase{"DeviceNamespace", L"\\\\.\\NUL", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // A pipe that a test can offer to the reader: opening it must not wait for data.
 class PipeServer {

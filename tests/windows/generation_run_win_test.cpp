@@ -16,20 +16,17 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using testing::FakeMessages;
-using testing::FakeOutputFolder;
-using testing::FakeViewer;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
-std::u16string PathText(const std::filesystem::path& path) {
-  return std::u16string(path.native().begin(), path.native().end());
-}
+using test_support::PathText;
 
 class GenerationRunOnWindows : public ::testing::Test {
  protected:
@@ -101,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\nCE_0000 { \r\n\x81\x60"
                     "a\x81\x7c\x5c"
                     "b\x7e\r\n}\r\n\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(GenerationRunOnWindows, AMissingCsvFileUnderAJapaneseNameIsReported) {
   const GenerationOutcome outcome = Run(u"9000", u"A=#1#", true);

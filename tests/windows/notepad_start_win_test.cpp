@@ -17,8 +17,8 @@
 namespace mogurappa {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::vector<HWND> NotepadWindows() {
   std::vector<HWND> windows;

@@ -18,7 +18,6 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 // The arguments as the started program's C runtime would see them.
 std::vector<std::u16string> ParseCommandLine(const std::u16string& line) {
@@ -59,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"BackslashesBeforeAQuote", u"a\\\\\"b", u"\"a\\\\\\\\\\\"b\""},
         QuoteCase{"BackslashesElsewhereAreLiteral", u"\\\\server\\共有 1\\x",
                   u"\"\\\\server\\共有 1\\x\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(NotepadCommandLine, IsTheProgramAndThePathAsOneArgument) {
   EXPECT_EQ(NotepadCommandLine(u"notepad.exe", L"C:/出力 フォルダー/tmp.txt"),

@@ -32,19 +32,19 @@ class LocalAppData : public ScopedEnv {
 };
 
 TEST(WindowsOutputFolder, ProgramFolderWhileItTakesNewFiles) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   LocalAppData local(dir / L"local");
-  testing::FakeProgramFolder program(dir.path());
+  test_support::FakeProgramFolder program(dir.path());
   OutputFolderLocator service(program);
   EXPECT_EQ(service.OutputFolder(), dir.path());
   EXPECT_FALSE(std::filesystem::exists(dir / L"local"));
 }
 
 TEST(WindowsOutputFolder, OtherwiseTheUsersLocalAppDataFolder) {
-  testing::TempDir dir;
-  testing::WriteBytes(dir / L"plain", "a file, not a folder");
+  test_support::TempDir dir;
+  test_support::WriteBytes(dir / L"plain", "a file, not a folder");
   LocalAppData local(dir / L"ローカル");
-  testing::FakeProgramFolder program(dir / L"plain" / L"bin");
+  test_support::FakeProgramFolder program(dir / L"plain" / L"bin");
   OutputFolderLocator service(program);
   const auto folder = service.OutputFolder();
   ASSERT_TRUE(folder.has_value()) << std::string(service.error().begin(), service.error().end());
@@ -55,13 +55,13 @@ TEST(WindowsOutputFolder, OtherwiseTheUsersLocalAppDataFolder) {
 // An installed copy writes to the user's folder though its own folder takes new files, as it
 // does for an administrator; Windows compares folder names without case.
 TEST(WindowsOutputFolder, NeverInsideProgramFiles) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   LocalAppData local(dir / L"local");
   for (const wchar_t* variable : {L"ProgramFiles", L"ProgramFiles(x86)"}) {
     ScopedEnv program_files(variable, dir / L"Program Files");
     const std::filesystem::path installed = dir / L"PROGRAM FILES" / L"もぐらっぱ";
     std::filesystem::create_directories(installed);
-    testing::FakeProgramFolder program(installed);
+    test_support::FakeProgramFolder program(installed);
     OutputFolderLocator service(program);
     EXPECT_EQ(service.OutputFolder(), dir / L"local" / L"mogurappa");
     EXPECT_TRUE(std::filesystem::is_empty(installed));
