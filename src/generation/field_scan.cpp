@@ -110,8 +110,8 @@ struct BlockMasks {
 // b in [low, high], unsigned: b - low wraps above high - low for everything outside.
 __m128i InRange(__m128i b, unsigned char low, unsigned char high) {
   const __m128i shifted = _mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(low)));
-  return _mm_cmpeq_epi8(
-      _mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low))), shifted);
+  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low))),
+                        shifted);
 }
 
 std::uint64_t Bits(__m128i m, int part) {
