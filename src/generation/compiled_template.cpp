@@ -79,26 +79,7 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
   // is always a slot or an end of the stretch, and both ends of a stretch are barriers.
   std::vector<Item> items{{-1, std::u16string(stretch_text)}};
   std::vector<Item> next;
-  // Every literal is a piece of the stretch's text, so a pass whose placeholder is nowhere in
-  // that text finds nothing. Reading the text once spares trying all the passes on every
-  // stretch, which was a few percent of a whole run.
-  std::vector<bool> occurs(static_cast<std::size_t>(count_) + 1);
-  for (std::size_t i = 0; i < stretch_text.size(); ++i) {
-    if (stretch_text[i] != u'#') continue;
-    // "#", one or two digits without a leading zero, "#"; a stretch holds nothing else.
-    std::size_t j = i + 1;
-    int value = 0;
-    while (j < stretch_text.size() && j - i <= 2 && stretch_text[j] != u'#') {
-      value = value * 10 + (stretch_text[j++] - u'0');
-    }
-    if (j == i + 1 || j >= stretch_text.size() || stretch_text[j] != u'#' ||
-        stretch_text[i + 1] == u'0' || value > count_) {
-      continue;
-    }
-    occurs[static_cast<std::size_t>(value)] = true;
-  }
-  for (int k = 1; k <= count_; ++k) {
-    if (!occurs[static_cast<std::size_t>(k)]) continue;
+  for (int k = 1; k <= count_ && stretch_text.find(u'#') != std::u16string_view::npos; ++k) {
     const std::u16string& placeholder = placeholders[static_cast<std::size_t>(k - 1)];
     bool found = false;
     for (const Item& item : items)
