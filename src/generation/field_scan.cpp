@@ -118,9 +118,10 @@ std::uint64_t Bits(__m128i m, int part) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * part);
 }
 
-BlockMasks Classify(const unsigned char* p, __m128i delim) {
+BlockMasks Classify(const unsigned char* p, int delimiter) {
   BlockMasks m;
   const __m128i hash = _mm_set1_epi8('#');
+  const __m128i delim = _mm_set1_epi8(static_cast<char>(delimiter));
   for (int part = 0; part < 4; ++part) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
     const __m128i lead = _mm_or_si128(InRange(b, 0x81, 0x9F), InRange(b, 0xE0, 0xFC));
@@ -129,7 +130,7 @@ BlockMasks Classify(const unsigned char* p, __m128i delim) {
     m.lone_high |= Bits(_mm_andnot_si128(_mm_or_si128(lead, InRange(b, 0xA1, 0xDF)), b), part);
     m.digit |= Bits(InRange(b, '0', '9'), part);
     m.hash |= Bits(_mm_cmpeq_epi8(b, hash), part);
-    m.delimiter |= Bits(_mm_cmpeq_epi8(b, delim), part);
+    if (delimiter >= 0) m.delimiter |= Bits(_mm_cmpeq_epi8(b, delim), part);
   }
   return m;
 }
@@ -144,10 +145,8 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
   std::uint8_t flags = 0;
   std::size_t begin = 0;
   std::uint64_t lead_before = 0;  // the last byte of the previous block was a lead byte
-  const __m128i delim = _mm_set1_epi8(static_cast<char>(delimiter_));
-  const std::uint64_t delimiters = delimiter_ >= 0 ? ~std::uint64_t{0} : 0;
   for (std::size_t base = 0; base < size; base += 64) {
-    const BlockMasks m = Classify(line + base, delim);
+    const BlockMasks m = Classify(line + base, delimiter_);
     const std::size_t left = size - base;
     const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
 
@@ -172,8 +171,7 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
     // A byte of 0x80 or above that is neither a lead byte nor a whole character, standing
     // where a character starts; and every pair that does not come back unchanged.
     std::uint64_t convert = m.lone_high & ~seconds & valid;
-    // Without a branch: nearly every pair passes, and the loads of one pair do not wait for
-    // the last one's outcome.
+    // No branch: the loads of one pair need not wait for the last one's outcome.
     for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
       const int bit = std::countr_zero(rest);
       convert |= static_cast<std::uint64_t>(!passthrough.pair_at(line + base + bit)) << bit;
@@ -186,7 +184,7 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
                                          ((convert & range) != 0) * kFieldNeedsConversion);
     };
     std::uint64_t from = ~std::uint64_t{0};  // the bits of the current field in this block
-    for (std::uint64_t rest = m.delimiter & delimiters & valid; rest != 0; rest &= rest - 1) {
+    for (std::uint64_t rest = m.delimiter & valid; rest != 0; rest &= rest - 1) {
       const int at = std::countr_zero(rest);
       const std::uint64_t below = (std::uint64_t{1} << at) - 1;
       gather(from & below);
