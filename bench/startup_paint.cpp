@@ -67,8 +67,8 @@ int main(int argc, char* argv[]) {
   if (bare) {
     window = std::make_unique<QWidget>();
     window->resize(990, 702);
-    auto* label = new QLabel(QString::fromUtf16(u"ここに条件イベントを貼り付けてください。"),
-                             window.get());
+    auto* label =
+        new QLabel(QString::fromUtf16(u"ここに条件イベントを貼り付けてください。"), window.get());
     label->move(20, 20);
   } else {
     mogurappa::UseJapaneseUiFamily();
