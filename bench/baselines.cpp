@@ -3,37 +3,55 @@
 #include <memory>
 #include <vector>
 
-#include "generation/generation_run.h"
 #include "generation/placeholders.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 
 namespace mogurappa::bench {
 
-bool CopyFloor(const Workload& workload, std::uintmax_t output_bytes) {
-  constexpr std::size_t kBlock = FileReplacement::kBufferSize;
-  const auto block = std::make_unique<char[]>(kBlock);
+std::vector<std::string_view> OutputBlocks(std::string_view output) {
+  constexpr std::string_view kEventEnd = "\r\n}\r\n\r\n\r\n";
+  std::vector<std::string_view> blocks;
+  std::size_t begin = 0;
+  for (std::size_t end = output.find(kEventEnd); end != std::string_view::npos;
+       end = output.find(kEventEnd, end)) {
+    end += kEventEnd.size();
+    if (end - begin >= FileReplacement::kBufferSize) {
+      blocks.push_back(output.substr(begin, end - begin));
+      begin = end;
+    }
+  }
+  blocks.push_back(output.substr(begin));
+  return blocks;
+}
+
+bool FileFloor(const Workload& workload, const std::vector<std::string_view>& blocks) {
+  const auto block = std::make_unique<char[]>(TextReader::kBlockSize);
   InputFile in;
   if (!in.Open(workload.csv)) return false;
   for (;;) {
-    const std::ptrdiff_t n = in.Read(block.get(), kBlock);
+    const std::ptrdiff_t n = in.Read(block.get(), TextReader::kBlockSize);
     if (n < 0) return false;
     if (n == 0) break;
   }
   in.Close();
+  FileReplacement output(workload.folder / "floor.txt");
+  if (!output.Begin()) return false;
+  for (std::string_view b : blocks) output.Write(b);
+  return output.Commit(FileReplacement::Durability::kNoSync);
+}
 
-  const std::filesystem::path part = workload.folder / ".floor.part";
-  RemoveFileQuietly(part);
+bool PageCacheFloor(const Workload& workload, const std::vector<std::string_view>& blocks) {
   OutputFile out;
-  if (out.CreateNew(part) != OutputFile::CreateResult::kCreated) return false;
-  for (std::uintmax_t left = output_bytes; left > 0;) {
-    const std::size_t n = left < kBlock ? static_cast<std::size_t>(left) : kBlock;
-    if (!out.Write(block.get(), n)) return false;
-    left -= n;
+  if (!out.CreateNew(workload.folder / "cache-floor.txt")) return false;
+  for (std::string_view b : blocks) {
+    if (!out.Write(b.data(), b.size())) return false;
   }
-  if (!out.Close()) return false;
-  std::u16string error;
-  return RenameOver(part, workload.folder / "floor.txt", error);
+  return out.Close();
+}
+
+void RemovePageCacheFloor(const Workload& workload) {
+  RemoveFileQuietly(workload.folder / "cache-floor.txt");
 }
 
 bool LiteralPassesRun(const Workload& workload, int start_number) {
@@ -59,7 +77,7 @@ bool LiteralPassesRun(const Workload& workload, int start_number) {
     output.WriteTextLine(
         ExpandEvent(workload.event_template, start_number + position - 1, fields, count));
   }
-  return !csv.failed() && output.Commit(false);
+  return !csv.failed() && output.Commit(FileReplacement::Durability::kNoSync);
 }
 
 }  // namespace mogurappa::bench

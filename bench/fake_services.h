@@ -22,18 +22,22 @@ class CountingMessages : public MessageService {
 
 class IdleViewer : public ViewerService {
  public:
-  std::optional<std::u16string> OpenInViewer(const std::filesystem::path&) override {
-    return std::nullopt;
-  }
+  bool OpenInViewer(const std::filesystem::path&) override { return true; }
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::u16string error_;
 };
 
-class FixedProgramFolder : public ProgramFolderService {
+class FixedOutputFolder : public OutputFolderService {
  public:
-  explicit FixedProgramFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string&) override { return folder_; }
+  explicit FixedOutputFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::optional<std::filesystem::path> OutputFolder() override { return folder_; }
+  const std::u16string& error() const override { return error_; }
 
  private:
   std::filesystem::path folder_;
+  std::u16string error_;
 };
 
 }  // namespace mogurappa::bench

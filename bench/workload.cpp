@@ -119,8 +119,13 @@ std::u16string MakeTroubleField(Random& random) {
       return u"No#" + std::u16string(1, static_cast<char16_t>(u'0' + random.Below(10)));
     case 1:
       return Placeholder(random.Between(1, 99));
-    default:
-      return u"値" + Placeholder(random.Between(1, 99)) + u"円";
+    default: {
+      // Appended rather than inserted before: GCC 12 warns about the insert at -O3.
+      std::u16string field = u"値";
+      field += Placeholder(random.Between(1, 99));
+      field += u"円";
+      return field;
+    }
   }
 }
 

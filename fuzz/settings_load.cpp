@@ -20,12 +20,12 @@
 namespace {
 
 using namespace mogurappa::fuzz;
-using mogurappa::testing::FakeSettingsWindow;
+using mogurappa::test_support::FakeSettingsWindow;
 
 constexpr char16_t kLoadFailed[] = u"設定ファイルを読み込めませんでした。\r\n";
 
 ReferenceWindow Controls(const FakeSettingsWindow& w) {
-  return {w.start_number, w.csv_path, w.kanma, w.tab, w.event_template};
+  return {w.start_number, w.csv_path, w.comma, w.tab, w.event_template};
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeSettingsWindow window;
   window.start_number = before.start_number;
   window.csv_path = before.csv_path;
-  window.kanma = before.kanma;
+  window.comma = before.comma;
   window.tab = before.tab;
   window.event_template = before.event_template;
   if (cancel) {

@@ -13,7 +13,7 @@ namespace mogurappa::fuzz {
 struct ReferenceWindow {
   std::u16string start_number;
   std::u16string csv_path;
-  bool kanma = false;
+  bool comma = false;
   bool tab = false;
   std::u16string event_template;
   bool operator==(const ReferenceWindow&) const = default;
@@ -64,13 +64,13 @@ inline std::optional<bool> ReferenceTruth(std::u16string_view line) {
 }
 
 // The option buttons' group rule: selecting one clears the other; clearing one leaves the other.
-inline void SelectKanma(ReferenceWindow& w, bool on) {
-  w.kanma = on;
+inline void SelectComma(ReferenceWindow& w, bool on) {
+  w.comma = on;
   if (on) w.tab = false;
 }
 inline void SelectTab(ReferenceWindow& w, bool on) {
   w.tab = on;
-  if (on) w.kanma = false;
+  if (on) w.comma = false;
 }
 
 // Loading the lines into the window: the window as it ends, or the number of the first option
@@ -87,7 +87,7 @@ inline ReferenceLoad ReferenceLoadLines(const std::vector<std::u16string>& lines
   }
   if (lines.size() > 0) window.start_number = lines[0].substr(0, 4);  // the box keeps 4
   if (lines.size() > 1) window.csv_path = lines[1];
-  if (lines.size() > 2) SelectKanma(window, *ReferenceTruth(lines[2]));
+  if (lines.size() > 2) SelectComma(window, *ReferenceTruth(lines[2]));
   if (lines.size() > 3) SelectTab(window, *ReferenceTruth(lines[3]));
   window.event_template.clear();
   for (std::size_t i = 4; i < lines.size(); ++i) {

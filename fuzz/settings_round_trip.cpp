@@ -1,6 +1,7 @@
 // Any state the window can hold, saved and loaded into another window, comes back: the file holds
-// exactly the five lines, characters that code page 932 cannot hold come back as "?", a lone CR
-// in the template comes back as CR LF, and the start number as the box keeps it (4 code units).
+// exactly the five lines, characters that code page 932 cannot hold come back as "?" (look-alikes
+// as the character they stand for), a lone CR in the template comes back as CR LF, and the start
+// number as the box keeps it (4 code units).
 // Saving over an earlier file replaces it and leaves no temporary file behind.
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "check.h"
 #include "fuzz_text.h"
 #include "platform/cp932.h"
+#include "platform/cp932_stand_in.h"
 #include "scratch_dir.h"
 #include "settings/settings_commands.h"
 #include "settings_reference.h"
@@ -17,20 +19,28 @@
 namespace {
 
 using namespace mogurappa::fuzz;
-using mogurappa::testing::FakeSettingsWindow;
+using mogurappa::test_support::FakeSettingsWindow;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// The text as the file gives it back: every character that code page 932 holds stays, any other
-// (a surrogate pair is one character) becomes "?".
+// The text as the file gives it back: every character that code page 932 holds stays, a
+// look-alike comes back as the code page's own character, any other (a surrogate pair is one
+// character) becomes "?".
 std::u16string AsWritten(std::u16string_view text) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::size_t n = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? 2 : 1;
     const std::u16string_view character = text.substr(i, n);
     const bool held = mogurappa::DecodeCp932(mogurappa::EncodeCp932(character)) == character;
-    out += held ? character : u"?";
+    const char16_t stand_in = n == 1 ? mogurappa::Cp932StandIn(character[0]) : 0;
+    if (held) {
+      out += character;
+    } else if (stand_in != 0) {
+      out += stand_in;
+    } else {
+      out += u'?';
+    }
     i += n - 1;
   }
   return out;
@@ -62,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   saved.start_number = OneLine(ConsumeText(provider, 8));
   saved.csv_path = OneLine(ConsumeText(provider, 64));
   // None, the comma or the tab option: the group rule never leaves both selected.
-  saved.kanma = flags % 3 == 1;
+  saved.comma = flags % 3 == 1;
   saved.tab = flags % 3 == 2;
   const bool earlier_file = (flags & 0x80) != 0;
   saved.event_template = ConsumeText(provider, 1 << 12);
@@ -76,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeSettingsWindow from;
   from.start_number = saved.start_number;
   from.csv_path = saved.csv_path;
-  from.kanma = saved.kanma;
+  from.comma = saved.comma;
   from.tab = saved.tab;
   from.event_template = saved.event_template;
   from.dialogs.answers.push_back(PathText(file));
@@ -86,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string expected_bytes;
   for (const std::u16string& line :
-       {saved.start_number, saved.csv_path, std::u16string(saved.kanma ? u"True" : u"False"),
+       {saved.start_number, saved.csv_path, std::u16string(saved.comma ? u"True" : u"False"),
         std::u16string(saved.tab ? u"True" : u"False"), saved.event_template}) {
     expected_bytes += mogurappa::EncodeCp932(line) + "\r\n";
   }
@@ -96,15 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeSettingsWindow to;
   to.start_number = u"none";
   to.csv_path = u"other.csv";
-  to.kanma = !saved.kanma;
-  to.tab = !saved.kanma && !saved.tab;
+  to.comma = !saved.comma;
+  to.tab = !saved.comma && !saved.tab;
   to.event_template = u"other";
   to.dialogs.answers.push_back(PathText(file));
   mogurappa::LoadSettings(to);
   FUZZ_CHECK(to.message_service.shown.empty());
   FUZZ_CHECK(to.start_number == AsWritten(saved.start_number).substr(0, 4));
   FUZZ_CHECK(to.csv_path == AsWritten(saved.csv_path));
-  FUZZ_CHECK(to.kanma == saved.kanma);
+  FUZZ_CHECK(to.comma == saved.comma);
   FUZZ_CHECK(to.tab == saved.tab);
   FUZZ_CHECK(to.event_template == LoneCrAsCrLf(AsWritten(saved.event_template)));
   FUZZ_CHECK(ReadFileBytes(file) == expected_bytes);

@@ -50,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!reader.failed());
   FUZZ_CHECK(reader.AtEnd());
   FUZZ_CHECK(byte_lines == expected);
+
+  // In place, the same lines, each followed by a CR or a NUL and readable slack.
+  std::vector<std::string> in_place;
+  FUZZ_CHECK(reader.Open(path));
+  std::string_view view;
+  while (reader.ReadLineInPlace(view)) {
+    const char after = view.data()[view.size()];
+    FUZZ_CHECK(after == '\r' || after == '\0');
+    volatile char last = view.data()[view.size() + TextReader::kLineSlack - 1];
+    (void)last;
+    in_place.emplace_back(view);
+  }
+  FUZZ_CHECK(!reader.failed());
+  FUZZ_CHECK(in_place == expected);
   if (across_blocks) return 0;
 
   std::vector<std::u16string> text_lines;

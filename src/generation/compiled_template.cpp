@@ -4,6 +4,7 @@
 
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 namespace {
@@ -14,94 +15,71 @@ struct Item {
   bool exposed = false;
 };
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
+  if (list.empty() || list.back() != value) list.push_back(value);
+}
 
 }  // namespace
 
 CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count)
-    : runs_of_field_(static_cast<std::size_t>(count)),
-      exposed_runs_of_field_(static_cast<std::size_t>(count)),
+    : stretches_of_field_(static_cast<std::size_t>(count)),
+      exposed_stretches_of_field_(static_cast<std::size_t>(count)),
       uses_(static_cast<std::size_t>(count)),
-      may_join_(static_cast<std::size_t>(count)),
       count_(count) {
   std::vector<std::u16string> placeholders;
   for (int k = 1; k <= count; ++k) placeholders.push_back(Placeholder(k));
+  bool high_before = false;  // the last literal between stretches ended with a high surrogate
   for (std::size_t i = 0; i < event_template.size();) {
     const bool barrier = IsBarrier(event_template[i]);
     std::size_t end = i + 1;
     while (end < event_template.size() && IsBarrier(event_template[end]) == barrier) ++end;
     const std::u16string_view text = event_template.substr(i, end - i);
     if (barrier) {
-      AddLiteral(text, -1);
+      if (high_before && IsLowSurrogate(text.front())) has_split_surrogates_ = true;
+      high_before = IsHighSurrogate(text.back());
+      AddLiteral(text);
     } else {
-      CompileRun(text, placeholders);
+      CompileStretch(text, placeholders);
     }
     i = end;
   }
-
-  // The literal bytes of neighbouring pieces are simply put together for the assembled lines:
-  // a run holds only ASCII, so no character is split between two of them.
-  bool high_before = false;
-  for (const Piece& piece : run_pieces_) {
-    if (piece.field >= 0) {
-      const std::size_t k = static_cast<std::size_t>(piece.field);
-      const auto run = static_cast<std::uint32_t>(piece.run);
-      ++uses_[k];
-      if (runs_of_field_[k].empty() || runs_of_field_[k].back() != run) {
-        runs_of_field_[k].push_back(run);
-      }
-      if (piece.exposed) {
-        may_join_[k] = true;
-        if (exposed_runs_of_field_[k].empty() || exposed_runs_of_field_[k].back() != run) {
-          exposed_runs_of_field_[k].push_back(run);
-        }
-      }
-      pieces_.push_back(piece);
-      pieces_.back().run = -1;
-      continue;
-    }
-    if (piece.starts_with_low_surrogate && high_before) has_split_surrogates_ = true;
-    high_before = high_before || piece.ends_with_high_surrogate;
-    if (!pieces_.empty() && pieces_.back().field < 0) {
-      pieces_.back().size += piece.size;
-      pieces_.back().ends_with_high_surrogate = piece.ends_with_high_surrogate;
-    } else {
-      pieces_.push_back(piece);
-      pieces_.back().run = -1;
-    }
-  }
-  Step step{0, 0, -1};
-  for (const Piece& piece : pieces_) {
-    if (piece.field < 0) {
-      step.offset = piece.offset;
-      step.size = piece.size;
-    } else {
-      step.field = piece.field;
-      steps_.push_back(step);
-      step = {0, 0, -1};
-    }
-  }
-  steps_.push_back(step);
   literal_size_ = literal_bytes_.size();
   literal_bytes_.append(kCopySlack, '\0');
 }
 
-void CompiledTemplate::AddLiteral(std::u16string_view text, int run) {
+void CompiledTemplate::AddLiteral(std::u16string_view text) {
   const std::size_t offset = literal_bytes_.size();
   AppendEncodedCp932(text, literal_bytes_);
-  run_pieces_.push_back({-1, run, static_cast<std::uint32_t>(offset),
-                         static_cast<std::uint32_t>(literal_bytes_.size() - offset),
-                         IsLowSurrogate(text.front()), IsHighSurrogate(text.back()), false});
+  const auto size = static_cast<std::uint32_t>(literal_bytes_.size() - offset);
+  if (step_open_) {
+    steps_.back().size += size;  // its bytes end where these begin
+    return;
+  }
+  steps_.push_back({static_cast<std::uint32_t>(offset), size, static_cast<std::uint32_t>(count_),
+                    starting_stretch_, 0});
+  starting_stretch_ = -1;
+  step_open_ = true;
 }
 
-void CompiledTemplate::CompileRun(std::u16string_view run_text,
-                                  const std::vector<std::u16string>& placeholders) {
+void CompiledTemplate::AddSlot(int field) {
+  if (!step_open_) {
+    steps_.push_back({static_cast<std::uint32_t>(literal_bytes_.size()), 0,
+                      static_cast<std::uint32_t>(field), starting_stretch_, 0});
+    starting_stretch_ = -1;
+  } else {
+    steps_.back().field = static_cast<std::uint32_t>(field);
+  }
+  step_open_ = false;
+}
+
+void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
+                                      const std::vector<std::u16string>& placeholders) {
   // Invariant: no empty literal and no two literals side by side, so the neighbour of a literal
-  // is always a slot or an end of the run, and both ends of a run are barriers.
-  std::vector<Item> items{{-1, std::u16string(run_text)}};
+  // is always a slot or an end of the stretch, and both ends of a stretch are barriers.
+  std::vector<Item> items{{-1, std::u16string(stretch_text)}};
   std::vector<Item> next;
-  for (int k = 1; k <= count_ && run_text.find(u'#') != std::u16string_view::npos; ++k) {
+  for (int k = 1; k <= count_ && stretch_text.find(u'#') != std::u16string_view::npos; ++k) {
     const std::u16string& placeholder = placeholders[static_cast<std::size_t>(k - 1)];
     bool found = false;
     for (const Item& item : items)
@@ -132,16 +110,28 @@ void CompiledTemplate::CompileRun(std::u16string_view run_text,
     std::swap(items, next);
   }
 
-  const int run = static_cast<int>(runs_.size());
-  runs_.push_back({std::u16string(run_text), static_cast<std::uint32_t>(run_pieces_.size()), 0});
+  const auto stretch = static_cast<std::uint32_t>(stretches_.size());
+  stretches_.push_back({std::u16string(stretch_text), 0});
+  if (step_open_) {
+    // The text before the stretch and the stretch's first literal or slot share one step.
+    steps_.back().stretch = static_cast<std::int32_t>(stretch);
+    steps_.back().before = steps_.back().size;
+  } else {
+    starting_stretch_ = static_cast<std::int32_t>(stretch);
+  }
   for (const Item& item : items) {
     if (item.field < 0) {
-      AddLiteral(item.text, run);
-    } else {
-      run_pieces_.push_back({item.field, run, 0, 0, false, false, item.exposed});
+      AddLiteral(item.text);
+      continue;
     }
+    const std::size_t k = static_cast<std::size_t>(item.field);
+    AddSlot(item.field);
+    ++uses_[k];
+    AddOnce(stretches_of_field_[k], stretch);
+    if (item.exposed) AddOnce(exposed_stretches_of_field_[k], stretch);
   }
-  runs_.back().pieces = static_cast<std::uint32_t>(run_pieces_.size()) - runs_.back().first_piece;
+  step_open_ = false;
+  stretches_.back().end = static_cast<std::uint32_t>(steps_.size());
 }
 
 }  // namespace mogurappa

@@ -1,5 +1,29 @@
-// A template compiled once per run into literal text and field slots, by running the sequential
-// replacement passes on the template itself with each inserted field standing as an opaque slot.
+// A template compiled once per run into steps (literal bytes, then a field's slot) by running
+// the sequential replacement passes on the template itself, with each inserted field standing
+// in as an opaque slot.
+//
+// Words of the fast path (here, event_assembler.* and field_scan.*):
+//   barrier  a character that no placeholder contains: anything but "#" and ASCII digits.
+//   stretch  a longest piece of the template without a barrier. No match of any pass reaches
+//            past a barrier, so the passes change each stretch on its own, and the text between
+//            stretches is copied as it is.
+//   slot     the place where a field's text goes, found by running the passes on a stretch.
+//   exposed  a slot with no barrier on either side inside its stretch: an empty or all-digit
+//            field there can join its neighbours into a placeholder that a later pass replaces.
+//   step     literal bytes followed by one slot (or none); the compiled template is a list of
+//            them. A stretch starts in a step (after the text before it) and ends with one.
+//   troubled a stretch that this line's fields change beyond filling its slots: a field with a
+//            "#" in one of its slots, or an empty or all-digit field in an exposed one. Only a
+//            troubled stretch goes through the passes, on its own text.
+//
+// Worked example, the template "##1#2#" (two placeholders, one stretch). Pass 1 finds "#1#" at
+// offset 1, so the stretch compiles to the steps ["#", slot of field 1] ["2#", no slot], and the
+// slot is exposed: "#" on its left, "2" on its right.
+//   field 1 = "x":  the steps give "#" "x" "2#" = "#x2#", as the passes do (pass 2 finds no
+//                   "#2#" in "#x2#").
+//   field 1 = "":   filling would give "#2#", which pass 2 would replace by field 2. An empty
+//                   field in an exposed slot makes the stretch troubled, so for this line the
+//                   passes run on "##1#2#" itself.
 #pragma once
 
 #include <cstdint>
@@ -9,89 +33,71 @@
 
 namespace mogurappa {
 
-// A placeholder holds only "#" and digits, so no match ever takes in any other character, and
-// no pass removes one. The template therefore falls apart into runs of "#" and digits, each
-// changed by the passes on its own, and the text between them, which never changes.
 class CompiledTemplate {
  public:
-  struct Piece {
-    int field;             // the 0-based field of a slot, or -1 for literal text
-    int run;               // the run the piece comes from, or -1 for the text between runs
-    std::uint32_t offset;  // literal text: its bytes in literal_bytes()
-    std::uint32_t size;
-    bool starts_with_low_surrogate;  // literal text only
-    bool ends_with_high_surrogate;
-    // A slot with neither side next to a character that no placeholder contains: a field
-    // there that is empty or all digits could join its neighbours into a placeholder that a
-    // later pass finds, so the slot does not hold for it.
-    bool exposed;
-  };
-
-  // The assembled template as literal-then-slot steps, for the lines where no halves of a
-  // surrogate pair can meet: the last step has no slot (field -1).
   struct Step {
-    std::uint32_t offset;  // the literal before the slot, possibly empty
+    std::uint32_t offset;  // the literal bytes before the slot in literal_bytes(), maybe none
     std::uint32_t size;
-    int field;
+    std::uint32_t field;   // the 0-based field of the slot; count() for a step without a slot
+    std::int32_t stretch;  // the stretch that starts in this step, or -1
+    std::uint32_t before;  // that stretch: how many of the literal bytes come before it
   };
 
-  struct Run {
+  struct Stretch {
     std::u16string text;  // as in the template
-    std::uint32_t first_piece;
-    std::uint32_t pieces;
+    std::uint32_t end;    // one past its last step
   };
 
   CompiledTemplate(std::u16string_view event_template, int count);
 
-  // The template part of the expanded event in order, one piece per literal between slots.
-  const std::vector<Piece>& pieces() const { return pieces_; }
   const std::vector<Step>& steps() const { return steps_; }
-  // The same, cut at the ends of every run, and with the run of each piece.
-  const std::vector<Piece>& run_pieces() const { return run_pieces_; }
-  const std::vector<Run>& runs() const { return runs_; }
-  // Pieces are copied in whole blocks of this many bytes where they are shorter, so every
-  // buffer they are copied from or into has this much room after its end.
+  const std::vector<Stretch>& stretches() const { return stretches_; }
+  // Literals and fields are copied in whole blocks of this many bytes where they are shorter, so
+  // every buffer they are copied from or into has this much room after its end.
   static constexpr std::size_t kCopySlack = 32;
 
   // Every literal, encoded to code page 932 on its own; kCopySlack bytes of room follow.
   const char* literal_bytes() const { return literal_bytes_.data(); }
-  // The bytes of all literal pieces together.
+  // The bytes of all literals together.
   std::size_t literal_size() const { return literal_size_; }
   int count() const { return count_; }
   // How many slots field k fills.
   int uses(int field) const { return uses_[static_cast<std::size_t>(field)]; }
-  // The runs with a slot of the field, and those with an exposed one; each run once, in order.
-  const std::vector<std::uint32_t>& runs_of(int field) const {
-    return runs_of_field_[static_cast<std::size_t>(field)];
+  // The stretches with a slot of the field, and those with an exposed one; each once, in order.
+  const std::vector<std::uint32_t>& stretches_of(int field) const {
+    return stretches_of_field_[static_cast<std::size_t>(field)];
   }
-  const std::vector<std::uint32_t>& exposed_runs_of(int field) const {
-    return exposed_runs_of_field_[static_cast<std::size_t>(field)];
+  const std::vector<std::uint32_t>& exposed_stretches_of(int field) const {
+    return exposed_stretches_of_field_[static_cast<std::size_t>(field)];
   }
   // Some slot of the field is exposed.
-  bool may_join_neighbours(int field) const { return may_join_[static_cast<std::size_t>(field)]; }
-  // Some literal ends with a high surrogate and some later one starts with a low surrogate: with
-  // only empty fields between them, the two halves meet in the output and are one character.
+  bool has_exposed_slot(int field) const {
+    return !exposed_stretches_of_field_[static_cast<std::size_t>(field)].empty();
+  }
+  // A literal that ends with a high surrogate and the next one, past a stretch, starts with a
+  // low surrogate: should the passes empty the stretch, the halves meet and are one character
+  // of the event, which the steps cannot give. Such a template goes to the literal passes.
   bool has_split_surrogates() const { return has_split_surrogates_; }
 
  private:
-  void AddLiteral(std::u16string_view text, int run);
-  void CompileRun(std::u16string_view text, const std::vector<std::u16string>& placeholders);
+  void AddLiteral(std::u16string_view text);
+  void AddSlot(int field);
+  void CompileStretch(std::u16string_view text, const std::vector<std::u16string>& placeholders);
 
-  std::vector<Piece> pieces_;
   std::vector<Step> steps_;
-  std::vector<Piece> run_pieces_;
-  std::vector<Run> runs_;
-  std::vector<std::vector<std::uint32_t>> runs_of_field_;
-  std::vector<std::vector<std::uint32_t>> exposed_runs_of_field_;
+  std::vector<Stretch> stretches_;
+  std::vector<std::vector<std::uint32_t>> stretches_of_field_;
+  std::vector<std::vector<std::uint32_t>> exposed_stretches_of_field_;
   std::string literal_bytes_;
   std::size_t literal_size_ = 0;
   std::vector<int> uses_;
-  std::vector<bool> may_join_;
   int count_;
   bool has_split_surrogates_ = false;
+  // While compiling: the last step has no slot yet and may take more literal bytes.
+  bool step_open_ = false;
+  std::int32_t starting_stretch_ = -1;
 };
 
-// A character that no placeholder contains.
 inline bool IsBarrier(char16_t c) { return c != u'#' && (c < u'0' || c > u'9'); }
 
 }  // namespace mogurappa

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 namespace {
 
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // One decoded character that stands for nothing but the bytes it came from: not a replacement,
 // not a surrogate, and ASCII only when it came from that same ASCII byte.
@@ -78,8 +78,7 @@ Cp932Passthrough::Cp932Passthrough() {
     const auto [lead, trail] = candidates[i];
     if (end - pos == 2 && static_cast<unsigned char>(encoded[pos]) == lead &&
         static_cast<unsigned char>(encoded[pos + 1]) == trail) {
-      const std::size_t index = static_cast<std::size_t>(lead) << 8 | trail;
-      pairs_[index >> 6] |= std::uint64_t{1} << (index & 63);
+      pairs_[static_cast<std::size_t>(trail) << 8 | lead] = 1;
     }
     pos = end + 1;
   }

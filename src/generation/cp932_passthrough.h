@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 
 namespace mogurappa {
 
@@ -15,17 +17,24 @@ class Cp932Passthrough {
 
   // A byte that is a whole character by itself and survives the round trip.
   bool single(unsigned char byte) const { return single_[byte]; }
-  // A two-byte character that survives the round trip.
-  bool pair(unsigned char lead, unsigned char trail) const {
-    const std::size_t index = static_cast<std::size_t>(lead) << 8 | trail;
-    return (pairs_[index >> 6] >> (index & 63)) & 1;
+  // The two bytes at p are a two-byte character that survives the round trip. One load of
+  // both and one of the table: this is done for every two-byte character of every line.
+  bool pair_at(const unsigned char* p) const {
+    std::uint16_t both;
+    std::memcpy(&both, p, 2);
+    if constexpr (std::endian::native == std::endian::big) {
+      both = static_cast<std::uint16_t>(both >> 8 | both << 8);
+    }
+    return pairs_[both];
   }
 
  private:
   Cp932Passthrough();
 
   std::bitset<256> single_;
-  std::array<std::uint64_t, 256 * 256 / 64> pairs_{};  // one bit per pair, small enough for L1
+  // Indexed by lead | trail << 8: the byte order of a little-endian load of the pair. Of its
+  // 64 KiB a run touches only the rows of the characters its file holds.
+  std::array<std::uint8_t, 256 * 256> pairs_{};
 };
 
 }  // namespace mogurappa

@@ -1,10 +1,10 @@
 #include "event_assembler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 #include "generation/cp932_passthrough.h"
-#include "generation/generation_run.h"
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
 
@@ -25,53 +25,48 @@ int DelimiterByte(std::u16string_view delimiter) {
   return -1;
 }
 
-constexpr char kHeading[] = "CE_0000 { \r\n";
-constexpr std::size_t kHeadingSize = sizeof kHeading - 1;
 constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then WriteTextLine's CR LF
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
 constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
-bool HasSurrogate(std::u16string_view text) {
-  for (char16_t c : text) {
-    if (c >= 0xD800 && c <= 0xDFFF) return true;
-  }
-  return false;
-}
+// The passes run on code page 932 bytes and find what they find in the text: "#" and digits are
+// never in a two-byte character (no second byte is below 0x40), and a field's bytes are its text
+// encoded character by character (passed through or converted).
 
 // The lowest k >= from, up to count, whose placeholder occurs in text; count + 1 if none. The
 // passes in between find nothing, so skipping them changes nothing.
-std::size_t NextPass(std::u16string_view text, std::size_t from, std::size_t count) {
+std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count) {
   std::size_t best = count + 1;
-  for (std::size_t i = text.find(u'#'); i != std::u16string_view::npos;
-       i = text.find(u'#', i + 1)) {
+  for (std::size_t i = text.find('#'); i != std::string_view::npos; i = text.find('#', i + 1)) {
     std::size_t value = 0;
     std::size_t j = i + 1;
-    while (j < text.size() && j - i <= 2 && text[j] >= u'0' && text[j] <= u'9') {
-      value = value * 10 + (text[j] - u'0');
+    while (j < text.size() && j - i <= 2 && text[j] >= '0' && text[j] <= '9') {
+      value = value * 10 + static_cast<std::size_t>(text[j] - '0');
       ++j;
     }
     // "#", one or two digits without a leading zero, "#".
-    if (j == i + 1 || j >= text.size() || text[j] != u'#' || text[i + 1] == u'0') continue;
+    if (j == i + 1 || j >= text.size() || text[j] != '#' || text[i + 1] == '0') continue;
     if (value >= from && value < best) best = value;
   }
   return best;
 }
 
-// ASCII is the same in code page 932, as the learnt table confirms; the rest goes through the
-// platform's conversion.
-void AppendEncoded(std::u16string_view text, std::string& out) {
-  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  for (char16_t c : text) {
-    if (c >= 0x80 || !passthrough.single(static_cast<unsigned char>(c))) {
-      AppendEncodedCp932(text, out);
-      return;
-    }
+// One pass: every occurrence of `from` in text replaced by `to`, as ReplaceAll does.
+void ReplaceAllBytes(std::string_view text, std::string_view from, std::string_view to,
+                     std::string& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
+       hit = text.find(from, start)) {
+    out.append(text.substr(start, hit - start));
+    out.append(to);
+    start = hit + from.size();
   }
-  out.append(text.begin(), text.end());
+  out.append(text.substr(start));
 }
 
-// Most pieces are a few bytes long: one fixed-size copy beats a call that looks at the size.
-// Source and destination have kSlack bytes of room after them.
+// Most literals and fields are a few bytes long: one fixed-size copy beats a call that looks at
+// the size. Source and destination have kSlack bytes of room after them.
 char* Put(char* to, const char* from, std::size_t size) {
   if (size <= kSlack) {
     std::memcpy(to, from, kSlack);
@@ -81,16 +76,24 @@ char* Put(char* to, const char* from, std::size_t size) {
   return to + size;
 }
 
-char* PutHeading(char* p, int event_number) {
-  std::memcpy(p, kHeading, kHeadingSize);
-  p[3] = static_cast<char>('0' + event_number / 1000);
-  p[4] = static_cast<char>('0' + event_number / 100 % 10);
-  p[5] = static_cast<char>('0' + event_number / 10 % 10);
-  p[6] = static_cast<char>('0' + event_number % 10);
-  return p + kHeadingSize;
+}  // namespace
+
+char* OutputBlock::Room(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    const std::size_t capacity = std::max(size_ + n, 2 * capacity_);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
 }
 
-}  // namespace
+void OutputBlock::Append(std::string_view bytes) {
+  char* p = Room(bytes.size());
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
 
 EventAssembler::EventAssembler(std::u16string_view event_template, int count,
                                std::u16string_view delimiter)
@@ -98,225 +101,188 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       delimiter_(delimiter),
       compiled_(event_template, count),
       scanner_(DelimiterByte(delimiter)),
-      field_out_(static_cast<std::size_t>(count)),
+      field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
-      decoded_(static_cast<std::size_t>(count)),
-      run_dirty_(compiled_.runs().size()),
-      run_out_(compiled_.runs().size()) {
-  for (int k = 1; k <= count; ++k) placeholders_.push_back(Placeholder(k));
+      troubled_(compiled_.stretches().size() + 1),
+      stretch_bytes_(compiled_.stretches().size()) {
+  for (int k = 1; k <= count; ++k) {
+    std::string placeholder;
+    for (char16_t c : Placeholder(k)) placeholder.push_back(static_cast<char>(c));
+    placeholders_.push_back(std::move(placeholder));
+  }
   cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
+  // Every number a run reaches has four digits; the heading is ASCII.
+  for (char16_t c : EventHeading(0)) heading_.push_back(static_cast<char>(c));
+  heading_digits_ = heading_.find("0000");
+  heading_ += "\r\n";
+  field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
 }
 
 std::size_t EventAssembler::Split(std::string_view line) {
+  line_copy_.assign(line);
+  line_copy_.append(kLineSlack, '\0');
+  return SplitInPlace(std::string_view(line_copy_.data(), line.size()));
+}
+
+std::size_t EventAssembler::SplitInPlace(std::string_view line) {
   fields_.clear();
+  line_ = line.data();
+  line_size_ = line.size();
   if (!cut_bytes_) {
     scratch_.clear();
     AppendDecodedCp932(line, scratch_);
     SplitFields(scratch_, delimiter_, decoded_fields_);
     return decoded_fields_.size();
   }
-  line_size_ = line.size();
-  line_.resize(line.size() + FieldScanner::kSlack);
-  std::memcpy(line_.data(), line.data(), line.size());
-  std::memset(line_.data() + line.size(), 0, FieldScanner::kSlack);
-  scanner_.Scan(reinterpret_cast<const unsigned char*>(line_.data()), line.size(), fields_);
+  scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields_);
   return fields_.size();
 }
 
+char* EventAssembler::PutHeading(char* p, int event_number) const {
+  std::memcpy(p, heading_.data(), heading_.size());
+  char* digits = p + heading_digits_;
+  digits[0] = static_cast<char>('0' + event_number / 1000);
+  digits[1] = static_cast<char>('0' + event_number / 100 % 10);
+  digits[2] = static_cast<char>('0' + event_number / 10 % 10);
+  digits[3] = static_cast<char>('0' + event_number % 10);
+  return p + heading_.size();
+}
+
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::string& out) {
-  if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(count()) || event_number < 0 ||
-      event_number > 9999) {
+  string_out_.clear();
+  const Path path = AppendEventLine(event_number, string_out_);
+  out += string_out_.bytes();
+  return path;
+}
+
+EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlock& out) {
+  if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(compiled_.count()) ||
+      event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
     return AppendByLiteralPasses(event_number, out);
   }
-  bool all_hold = true;
+  bool troubled = false;
   bool any_conversion = false;
+  std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const ScannedField& field = fields_[k];
     const int index = static_cast<int>(k);
     if ((field.flags & kHasHash) ||
-        (!(field.flags & kNotDigits) && compiled_.may_join_neighbours(index))) {
-      all_hold = all_hold && compiled_.uses(index) == 0;
+        (!(field.flags & kNotDigits) && compiled_.has_exposed_slot(index))) {
+      troubled = troubled || compiled_.uses(index) > 0;
     }
     any_conversion = any_conversion || (field.flags & kNeedsConversion);
-    field_out_[k] = {line_.data() + field.begin, 0, field.end - field.begin};
+    field_bytes_[k] = {line_ + field.begin, 0, field.end - field.begin};
+    size += static_cast<std::size_t>(compiled_.uses(index)) * (field.end - field.begin);
   }
   if (any_conversion) {
     converted_.clear();
     for (std::size_t k = 0; k < fields_.size(); ++k) {
       if (!(fields_[k].flags & kNeedsConversion)) continue;
       // Decoded on its own, the field is what decoding the line and cutting it gives, since the
-      // cut falls between characters. The text has no surrogates, so it joins no neighbour.
-      const std::u16string& decoded = DecodedField(k);
-      if (HasSurrogate(decoded)) return AppendByLiteralPasses(event_number, out);
+      // cut falls between characters.
       const std::size_t offset = converted_.size();
-      AppendEncodedCp932(decoded, converted_);
-      // Only the offset for now: converted_ may still move.
-      field_out_[k].offset = static_cast<std::uint32_t>(offset);
-      field_out_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
+      scratch_.clear();
+      AppendDecodedCp932(
+          std::string_view(line_ + fields_[k].begin, fields_[k].end - fields_[k].begin), scratch_);
+      AppendEncodedCp932(scratch_, converted_);
+      const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
+      size -= uses * field_bytes_[k].size;
+      field_bytes_[k].offset = static_cast<std::uint32_t>(offset);
+      field_bytes_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
+      size += uses * field_bytes_[k].size;
     }
     converted_.append(kSlack, '\0');
     for (std::size_t k = 0; k < fields_.size(); ++k) {
       if (fields_[k].flags & kNeedsConversion) {
-        field_out_[k].data = converted_.data() + field_out_[k].offset;
+        field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
       }
     }
   }
-  if (all_hold) {
-    AppendAssembled(event_number, out);
-  } else {
-    AppendWithRunPasses(event_number, out);
+  if (troubled) {
+    RunPassesOnTroubledStretches();
+    size += passed_.size();
   }
-  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = 0;
-  return all_hold ? Path::kAssembled : Path::kRunPasses;
-}
 
-const std::u16string& EventAssembler::DecodedField(std::size_t k) {
-  if (!decoded_[k]) {
-    const std::string_view bytes(line_.data() + fields_[k].begin,
-                                 fields_[k].end - fields_[k].begin);
-    std::u16string& text = decoded_fields_[k];
-    text.clear();
-    bool ascii = !(fields_[k].flags & kNeedsConversion);
-    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-      // Bytes that pass through unchanged and are all ASCII decode to themselves.
-      text.assign(bytes.begin(), bytes.end());
-    } else {
-      AppendDecodedCp932(bytes, text);
-    }
-    decoded_[k] = 1;
-  }
-  return decoded_fields_[k];
-}
-
-std::size_t EventAssembler::AssembledSize() const {
-  std::size_t total = kHeadingSize + compiled_.literal_size() + kTrailerSize;
-  for (std::size_t k = 0; k < field_out_.size(); ++k) {
-    total += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_out_[k].size;
-  }
-  return total;
-}
-
-// A high surrogate at the end of one literal and a low one at the start of the next, with only
-// empty fields between, are one character of the event text: one "?" instead of the two that
-// the literals were encoded with.
-char* EventAssembler::PutPiece(char* p, const CompiledTemplate::Piece& piece, const char* literals,
-                               bool& high_before) const {
-  if (piece.field < 0) {
-    const bool joins = high_before && piece.starts_with_low_surrogate;
-    p = Put(p, literals + piece.offset + joins, piece.size - joins);
-    high_before = piece.ends_with_high_surrogate;
-    return p;
-  }
-  const Output& field = field_out_[static_cast<std::size_t>(piece.field)];
-  if (field.size == 0) return p;
-  high_before = false;
-  return Put(p, field.data, field.size);
-}
-
-void EventAssembler::AppendAssembled(int event_number, std::string& out) {
-  const std::size_t start = out.size();
-  out.resize(start + AssembledSize() + kSlack);
-  char* p = PutHeading(out.data() + start, event_number);
-
+  char* p = PutHeading(out.Room(size + kSlack), event_number);
+  // Locals, not members: the byte stores could otherwise alias them and force reloads.
   const char* literals = compiled_.literal_bytes();
-  if (!compiled_.has_split_surrogates()) {
-    // Locals, not members: the byte stores could otherwise alias them and force reloads.
-    const CompiledTemplate::Step* steps = compiled_.steps().data();
-    const Output* fields = field_out_.data();
-    const std::size_t slots = compiled_.steps().size() - 1;
-    for (std::size_t i = 0; i < slots; ++i) {
-      p = Put(p, literals + steps[i].offset, steps[i].size);
-      const Output& field = fields[static_cast<std::size_t>(steps[i].field)];
-      p = Put(p, field.data, field.size);
+  const CompiledTemplate::Step* steps = compiled_.steps().data();
+  const std::size_t step_count = compiled_.steps().size();
+  const Bytes* fields = field_bytes_.data();
+  const std::uint8_t* troubled_at = troubled_.data() + 1;
+  for (std::size_t i = 0; i < step_count;) {
+    const CompiledTemplate::Step& step = steps[i];
+    if (troubled_at[step.stretch]) {
+      const std::size_t r = static_cast<std::size_t>(step.stretch);
+      p = Put(p, literals + step.offset, step.before);
+      p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
+      i = compiled_.stretches()[r].end;
+      continue;
     }
-    p = Put(p, literals + steps[slots].offset, steps[slots].size);
-  } else {
-    bool high_before = false;
-    for (const CompiledTemplate::Piece& piece : compiled_.pieces()) {
-      p = PutPiece(p, piece, literals, high_before);
-    }
+    p = Put(p, literals + step.offset, step.size);
+    p = Put(p, fields[step.field].data, fields[step.field].size);
+    ++i;
   }
   std::memcpy(p, kTrailer, kTrailerSize);
-  p += kTrailerSize;
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  out.End(p + kTrailerSize);
+
+  for (std::uint32_t r : troubled_stretches_) troubled_[r + 1] = 0;
+  troubled_stretches_.clear();
+  return troubled ? Path::kStretchPasses : Path::kAssembled;
 }
 
-void EventAssembler::AppendWithRunPasses(int event_number, std::string& out) {
-  // The runs that the passes must see: those with a slot that does not hold for its field.
-  dirty_runs_.clear();
+void EventAssembler::RunPassesOnTroubledStretches() {
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const std::uint8_t flags = fields_[k].flags;
     const int field = static_cast<int>(k);
-    const std::vector<std::uint32_t>* runs = nullptr;
+    const std::vector<std::uint32_t>* stretches = nullptr;
     if (flags & kHasHash) {
-      runs = &compiled_.runs_of(field);
+      stretches = &compiled_.stretches_of(field);
     } else if (!(flags & kNotDigits)) {
-      runs = &compiled_.exposed_runs_of(field);
+      stretches = &compiled_.exposed_stretches_of(field);
     }
-    if (runs == nullptr) continue;
-    for (std::uint32_t r : *runs) {
-      if (run_dirty_[r]) continue;
-      run_dirty_[r] = 1;
-      dirty_runs_.push_back(r);
+    if (stretches == nullptr) continue;
+    for (std::uint32_t r : *stretches) {
+      if (troubled_[r + 1]) continue;
+      troubled_[r + 1] = 1;
+      troubled_stretches_.push_back(r);
     }
   }
-  // The passes of ExpandEvent on each of them alone: no match reaches beyond a run.
-  run_bytes_.clear();
-  for (std::uint32_t r : dirty_runs_) {
-    std::u16string text = compiled_.runs()[r].text;
+  // The passes of ExpandEvent on each of them alone: no match reaches beyond a stretch.
+  passed_.clear();
+  for (std::uint32_t r : troubled_stretches_) {
+    text_.clear();
+    for (char16_t c : compiled_.stretches()[r].text) text_.push_back(static_cast<char>(c));
     const std::size_t count = placeholders_.size();
-    for (std::size_t k = NextPass(text, 1, count); k <= count; k = NextPass(text, k + 1, count)) {
-      text = ReplaceAll(text, placeholders_[k - 1], DecodedField(k - 1));
+    for (std::size_t k = NextPass(text_, 1, count); k <= count; k = NextPass(text_, k + 1, count)) {
+      const Bytes& field = field_bytes_[k - 1];
+      ReplaceAllBytes(text_, placeholders_[k - 1], std::string_view(field.data, field.size), pass_);
+      std::swap(text_, pass_);
     }
-    const std::size_t offset = run_bytes_.size();
-    AppendEncoded(text, run_bytes_);
-    run_out_[r] = {nullptr, static_cast<std::uint32_t>(offset),
-                   static_cast<std::uint32_t>(run_bytes_.size() - offset)};
+    const std::size_t offset = passed_.size();
+    passed_ += text_;
+    stretch_bytes_[r] = {nullptr, static_cast<std::uint32_t>(offset),
+                         static_cast<std::uint32_t>(passed_.size() - offset)};
   }
-  run_bytes_.append(kSlack, '\0');
-
-  // At most: every literal and slot as in AppendAssembled, and the runs' new text besides.
-  const std::size_t start = out.size();
-  out.resize(start + AssembledSize() + run_bytes_.size() + kSlack);
-  char* p = PutHeading(out.data() + start, event_number);
-  const char* literals = compiled_.literal_bytes();
-  const std::vector<CompiledTemplate::Piece>& pieces = compiled_.run_pieces();
-  // As in AppendAssembled: the halves of a surrogate pair may meet across empty output.
-  bool high_before = false;
-  for (std::size_t i = 0; i < pieces.size();) {
-    const CompiledTemplate::Piece& piece = pieces[i];
-    if (piece.run >= 0 && run_dirty_[static_cast<std::size_t>(piece.run)]) {
-      const std::size_t r = static_cast<std::size_t>(piece.run);
-      const CompiledTemplate::Run& run = compiled_.runs()[r];
-      if (run_out_[r].size > 0) {
-        p = Put(p, run_bytes_.data() + run_out_[r].offset, run_out_[r].size);
-        high_before = false;
-      }
-      i = run.first_piece + run.pieces;
-      continue;
-    }
-    ++i;
-    p = PutPiece(p, piece, literals, high_before);
+  passed_.append(kSlack, '\0');
+  for (std::uint32_t r : troubled_stretches_) {
+    stretch_bytes_[r].data = passed_.data() + stretch_bytes_[r].offset;
   }
-  std::memcpy(p, kTrailer, kTrailerSize);
-  p += kTrailerSize;
-  out.resize(static_cast<std::size_t>(p - out.data()));
-  for (std::uint32_t r : dirty_runs_) run_dirty_[r] = 0;
 }
 
-EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string& out) {
+EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, OutputBlock& out) {
   if (cut_bytes_) {
     scratch_.clear();
-    AppendDecodedCp932(std::string_view(line_.data(), line_size_), scratch_);
+    AppendDecodedCp932(std::string_view(line_, line_size_), scratch_);
     SplitFields(scratch_, delimiter_, decoded_fields_);
   }
-  if (decoded_fields_.size() != static_cast<std::size_t>(count())) {
+  if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
-  AppendEncodedCp932(ExpandEvent(event_template_, event_number, decoded_fields_, count()), out);
-  out += "\r\n";
-  for (std::size_t k = 0; k < decoded_.size(); ++k) decoded_[k] = 0;
+  std::string bytes =
+      EncodeCp932(ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()));
+  bytes += "\r\n";
+  out.Append(bytes);
   return Path::kLiteralPasses;
 }
 

@@ -1,10 +1,11 @@
-// Builds the events of a run from CSV lines still in code page 932, from the compiled template:
-// fields that cannot take part in a later pass fill their slots directly, and only the runs of
-// "#" and digits that receive any other field go through the literal passes. The literal
-// passes of ExpandEvent give the same bytes; they remain the reference.
+// Builds the events of a run from CSV lines still in code page 932, from the compiled template
+// (see compiled_template.h for the words): one scan of the line's fields, then one loop over the
+// steps, in which a stretch that the line troubles is replaced by what the passes make of it.
+// The literal passes of ExpandEvent give the same bytes; they remain the reference.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,63 +15,88 @@
 
 namespace mogurappa {
 
+// Bytes gathered for the output file. The room it grows by is not filled first: every byte of
+// it is written before it is read.
+class OutputBlock {
+ public:
+  // At least n bytes of room after the end; the bytes written there count once End is called.
+  char* Room(std::size_t n);
+  void End(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void Append(std::string_view bytes);
+  std::string_view bytes() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 class EventAssembler {
  public:
   enum class Path {
     kAssembled,      // every slot filled directly
-    kRunPasses,      // some runs through the literal passes, the rest filled directly
+    kStretchPasses,  // troubled stretches through the passes, the rest filled directly
     kLiteralPasses,  // the whole event through ExpandEvent
   };
+
+  // Readable bytes that must follow a line given to SplitInPlace.
+  static constexpr std::size_t kLineSlack = FieldScanner::kSlack;
 
   // count: CountPlaceholders of the template. delimiter: as for SplitFields.
   EventAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter);
 
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
-  // decoded line, and returns how many there are.
+  // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
+  // readable bytes follow it, the first of them a CR or a NUL, and it stays there until its
+  // event is appended.
+  std::size_t SplitInPlace(std::string_view line);
+  // The same for a line anywhere: it is copied first.
   std::size_t Split(std::string_view line);
 
   // Appends the event of the line last split, in code page 932 and followed by CR LF: the bytes
   // that WriteTextLine writes for ExpandEvent's text. The line must have count() fields.
+  Path AppendEventLine(int event_number, OutputBlock& out);
   Path AppendEventLine(int event_number, std::string& out);
 
-  int count() const { return compiled_.count(); }
-
  private:
-  Path AppendByLiteralPasses(int event_number, std::string& out);
-  void AppendAssembled(int event_number, std::string& out);
-  // Room for the heading, every literal, every slot's field and the trailer.
-  std::size_t AssembledSize() const;
-  char* PutPiece(char* p, const CompiledTemplate::Piece& piece, const char* literals,
-                 bool& high_before) const;
-  void AppendWithRunPasses(int event_number, std::string& out);
-  const std::u16string& DecodedField(std::size_t k);
+  Path AppendByLiteralPasses(int event_number, OutputBlock& out);
+  void RunPassesOnTroubledStretches();
+  char* PutHeading(char* p, int event_number) const;
 
   std::u16string event_template_;
   std::u16string delimiter_;
   CompiledTemplate compiled_;
-  std::vector<std::u16string> placeholders_;
+  std::vector<std::string> placeholders_;  // in bytes
+  std::string heading_;  // EventHeading's bytes and its line break, for any number
+  std::size_t heading_digits_ = 0;
   // The lines are cut as bytes, or only after decoding when the delimiter does not allow it.
   bool cut_bytes_ = false;
   FieldScanner scanner_;
 
-  std::string line_;  // the line last split, with room to copy from after its end
+  const char* line_ = nullptr;  // the line last split
   std::size_t line_size_ = 0;
+  std::string line_copy_;
   std::vector<ScannedField> fields_;
-  // Per field, for the line being assembled: where its output bytes are.
-  struct Output {
+  // Bytes to copy: per field for the line being assembled (one more, empty, for the steps
+  // without a slot), and per troubled stretch.
+  struct Bytes {
     const char* data;
-    std::uint32_t offset;  // in converted_, for a converted field
+    std::uint32_t offset;  // in the buffer that data will point into, while it may still move
     std::uint32_t size;
   };
-  std::vector<Output> field_out_;
+  std::vector<Bytes> field_bytes_;
   std::string converted_;
   std::u16string scratch_;
-  std::vector<std::u16string> decoded_fields_;
-  std::vector<std::uint8_t> decoded_;
-  std::vector<std::uint8_t> run_dirty_;
-  std::vector<std::uint32_t> dirty_runs_;
-  std::vector<Output> run_out_;  // per dirty run: its bytes in run_bytes_
-  std::string run_bytes_;
+  std::vector<std::u16string> decoded_fields_;  // for the literal passes
+  std::vector<std::uint8_t> troubled_;          // per stretch, one place up: [0] stands for "none"
+  std::vector<std::uint32_t> troubled_stretches_;
+  std::vector<Bytes> stretch_bytes_;
+  std::string passed_;  // the troubled stretches after the passes
+  std::string text_;    // one stretch between passes
+  std::string pass_;
+  OutputBlock string_out_;
 };
 
 }  // namespace mogurappa

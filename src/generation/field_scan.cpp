@@ -43,7 +43,9 @@ FieldScanner::FieldScanner(int delimiter) : delimiter_(delimiter) {
     if (single != expect_single) usual_layout = false;
     if (!single && !IsLeadRange(b)) {
       for (int t = 0; t < 256; ++t) {
-        if (passthrough.pair(static_cast<unsigned char>(b), static_cast<unsigned char>(t))) {
+        const unsigned char both[2] = {static_cast<unsigned char>(b),
+                                       static_cast<unsigned char>(t)};
+        if (passthrough.pair_at(both)) {
           usual_layout = false;
         }
       }
@@ -81,7 +83,7 @@ void FieldScanner::ScanBytewise(const unsigned char* bytes, std::size_t size,
       fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
       flags = 0;
       begin = ++i;
-    } else if (passthrough.pair(bytes[i], bytes[i + 1])) {
+    } else if (passthrough.pair_at(bytes + i)) {
       // A second byte is never below 0x40, so it is never the delimiter; after the end of the
       // line come zeros, which pair with nothing.
       flags |= kFieldNotDigits;
@@ -172,7 +174,7 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
     std::uint64_t convert = m.high & ~a & ~m.kana & ~seconds & valid;
     for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rest));
-      if (!passthrough.pair(line[at], line[at + 1])) convert |= rest & (~rest + 1);
+      if (!passthrough.pair_at(line + at)) convert |= rest & (~rest + 1);
     }
     const std::uint64_t not_digits = ~m.digit & valid;
 

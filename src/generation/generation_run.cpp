@@ -5,17 +5,17 @@
 #include <new>
 #include <vector>
 
+#include "generation/block_writer.h"
 #include "generation/event_assembler.h"
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
+#include "platform/cp932.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 #include "platform/unicode.h"
 
 namespace mogurappa {
 namespace {
-
-constexpr int kMaxEventNumber = 9999;
 
 std::u16string Digits(std::int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 
@@ -25,7 +25,7 @@ GenerationOutcome Warning(std::u16string text) {
 
 GenerationOutcome Notice(std::u16string_view description) {
   return {GenerationOutcome::Kind::kNotice,
-          u"想定外エラー。残念。\r\n" + std::u16string(description),
+          kUnexpectedError + (u"\r\n" + std::u16string(description)),
           {}};
 }
 
@@ -45,7 +45,8 @@ std::u16string Delimiter(const GenerationInput& input) {
   return u"";
 }
 
-GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services) {
+GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
+                           std::filesystem::path target) {
   const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
   if (!start) return Notice(u"オーバーフローしました。開始番号の値が整数の範囲を超えています。");
   if (*start < 0 || *start > kMaxEventNumber) {
@@ -61,86 +62,86 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   }
   const std::u16string delimiter = Delimiter(input);
 
-  std::u16string error;
-  const std::optional<std::filesystem::path> folder = services.program_folder.ProgramFolder(error);
-  if (!folder) return Notice(error);
+  if (target.empty()) {
+    const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
+    if (!folder) return Notice(services.output_folder.error());
+    target = *folder / std::filesystem::path(kOutputFileName);
+  }
 
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());
+  // A file that starts with the UTF-8 byte-order mark is UTF-8; every other is code page 932.
+  const bool utf8 = csv.SkipUtf8Mark();
 
   // The events go straight to a temporary file that replaces tmp.txt only once every line has
   // passed its checks. A failing write is not reported at once: the remaining lines are still
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
-  FileReplacement output(*folder / std::filesystem::path(kOutputFileName));
+  FileReplacement output(target);
   output.Begin();
   // Events are gathered into blocks of the output file's own buffer size, which it then writes
   // without another copy; memory stays the same however many events there are.
-  std::string block;
-  block.reserve(2 * FileReplacement::kBufferSize);
-  block += "\r\n";  // the empty entry at index 0
+  OutputBlock block;
+  block.Room(2 * FileReplacement::kBufferSize);
+  block.Append("\r\n");  // the empty entry at index 0
+  // After the output, so that it ends first: nothing is written once the run has returned.
+  BlockWriter writer(output);
 
   EventAssembler assembler(input.event_template, count, delimiter);
-  std::string line;
+  static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
+  std::string_view line;
+  std::string transcoded;
+  std::u16string decoded;
   std::int64_t position = 0;
   std::int64_t empty_lines_pending = 0;
   bool any_event = false;
-  while (csv.ReadLineBytes(line)) {
+  while (csv.ReadLineInPlace(line)) {
     ++position;
-    // Code page 932 bytes decode to no characters only when there are none.
+    // Bytes of either encoding decode to no characters only when there are none.
     if (line.empty()) {
       ++empty_lines_pending;
       continue;
     }
-    const std::size_t fields = assembler.Split(line);
+    if (utf8) {
+      // Into code page 932 first: what it cannot hold becomes "?", which no placeholder or
+      // delimiter contains, just as the character it stands for; so the passes find the same.
+      decoded = Utf8ToUtf16(line);
+      transcoded.clear();
+      AppendEncodedCp932(decoded, transcoded);
+      const std::size_t size = transcoded.size();
+      transcoded.append(EventAssembler::kLineSlack, '\0');
+      line = std::string_view(transcoded.data(), size);
+    }
+    const std::size_t fields = assembler.SplitInPlace(line);
     if (fields != static_cast<std::size_t>(count)) {
       return Warning(FieldCountWarning(count, position, fields));
     }
     const std::int64_t event_number = *start + position - 1;
     if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
     any_event = true;
-    if (output.failed()) continue;
+    if (writer.failed()) continue;
     // Empty CSV lines become empty output lines only when an event follows them.
-    for (; empty_lines_pending > 0; --empty_lines_pending) block += "\r\n";
+    for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
     assembler.AppendEventLine(static_cast<int>(event_number), block);
-    if (block.size() >= FileReplacement::kBufferSize) {
-      output.Write(block);
-      block.clear();
-    }
+    if (block.size() >= FileReplacement::kBufferSize) writer.Write(block);
   }
   if (csv.failed()) return Notice(csv.error());
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
-  output.Write(block);
-  if (!output.Commit(false)) return Notice(output.error());
+  writer.Finish();
+  output.Write(block.bytes());
+  if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
 
-  if (std::optional<std::u16string> viewer_error = services.viewer.OpenInViewer(output.target())) {
-    return Notice(*viewer_error);
-  }
+  if (!services.viewer.OpenInViewer(output.target())) return Notice(services.viewer.error());
   return {GenerationOutcome::Kind::kWritten, {}, output.target()};
 }
 
 }  // namespace
 
-void SplitFields(std::u16string_view line, std::u16string_view delimiter,
-                 std::vector<std::u16string>& fields) {
-  fields.clear();
-  if (delimiter.empty()) {
-    fields.emplace_back(line);
-    return;
-  }
-  std::size_t start = 0;
-  for (std::size_t hit = line.find(delimiter); hit != std::u16string_view::npos;
-       hit = line.find(delimiter, start)) {
-    fields.emplace_back(line.substr(start, hit - start));
-    start = hit + delimiter.size();
-  }
-  fields.emplace_back(line.substr(start));
-}
-
-GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services) {
+GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
+                                const std::filesystem::path& output) {
   GenerationOutcome outcome;
   try {
-    outcome = Generate(input, services);
+    outcome = Generate(input, services, output);
   } catch (const std::bad_alloc&) {
     outcome = Notice(u"メモリが足りません。");
   } catch (const std::exception& e) {

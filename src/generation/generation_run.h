@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/services.h"
 
@@ -24,7 +23,7 @@ struct GenerationInput {
 struct GenerationServices {
   MessageService& messages;
   ViewerService& viewer;
-  ProgramFolderService& program_folder;
+  OutputFolderService& output_folder;
 };
 
 struct GenerationOutcome {
@@ -35,12 +34,9 @@ struct GenerationOutcome {
 };
 
 // Shows the outcome's message itself; the outcome is returned for the caller's information.
-// Every failure is caught here and becomes the unexpected-error notice.
-GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services);
-
-// The fields of one CSV line: cut at every delimiter, left to right; an empty delimiter leaves
-// the line whole.
-void SplitFields(std::u16string_view line, std::u16string_view delimiter,
-                 std::vector<std::u16string>& fields);
+// Every failure is caught here and becomes the unexpected-error notice. A given output path takes
+// the place of tmp.txt in the program's folder, which is then not asked for.
+GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
+                                const std::filesystem::path& output = {});
 
 }  // namespace mogurappa

@@ -27,6 +27,22 @@ std::u16string EventHeading(int event_number) {
   return heading;
 }
 
+void SplitFields(std::u16string_view line, std::u16string_view delimiter,
+                 std::vector<std::u16string>& fields) {
+  fields.clear();
+  if (delimiter.empty()) {
+    fields.emplace_back(line);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t hit = line.find(delimiter); hit != std::u16string_view::npos;
+       hit = line.find(delimiter, start)) {
+    fields.emplace_back(line.substr(start, hit - start));
+    start = hit + delimiter.size();
+  }
+  fields.emplace_back(line.substr(start));
+}
+
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
                           std::u16string_view to) {
   std::u16string result;

@@ -1,5 +1,8 @@
-// Numbered placeholders #1# ... #99# in an event template, and the expansion of a template into
-// one numbered condition event.
+// The rules of a generation run in their plainest form: numbered placeholders #1# ... #99#, how
+// a CSV line is cut into fields, and the expansion of a template into one numbered event.
+// RunGeneration does not call ExpandEvent on every line: it builds the same bytes with the
+// EventAssembler, and the equivalence tests and the fuzz targets hold the two in step, so these
+// functions stay the reference that any faster way must match.
 #pragma once
 
 #include <string>
@@ -9,6 +12,8 @@
 namespace mogurappa {
 
 inline constexpr int kMaxPlaceholder = 99;
+// The highest number a condition event can have; EventHeading gives it four digits.
+inline constexpr int kMaxEventNumber = 9999;
 
 // "#", the digits of k, "#".
 std::u16string Placeholder(int k);
@@ -26,6 +31,11 @@ std::u16string ExpandEvent(std::u16string_view event_template, int event_number,
 
 // The opening line's text, without its line break: "CE_0005 { ".
 std::u16string EventHeading(int event_number);
+
+// The fields of one CSV line: cut at every delimiter, left to right; an empty delimiter leaves
+// the line whole.
+void SplitFields(std::u16string_view line, std::u16string_view delimiter,
+                 std::vector<std::u16string>& fields);
 
 // Every occurrence of `from` in text replaced by `to`, as one pass of the expansion.
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,

@@ -1,33 +1,34 @@
 // Code page 932 through glibc's iconv. "CP932" is the Windows table; glibc's "SHIFT_JIS" differs
 // (0x5C is the yen sign there), so it must not be used.
-#include <errno.h>
 #include <iconv.h>
 
 #include <bit>
 #include <cstring>
-#include <stdexcept>
 
 #include "cp932.h"
+#include "cp932_stand_in.h"
+#include "unicode.h"
 
 namespace mogurappa {
 namespace {
 
 constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
 // iconv_open is costly and a handle keeps state, so every thread keeps one per direction.
 class IconvHandle {
  public:
-  IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
+  IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+  ~IconvHandle() {
+    if (handle_ != kNoConversion) iconv_close(handle_);
   }
-  ~IconvHandle() { iconv_close(handle_); }
   IconvHandle(const IconvHandle&) = delete;
   IconvHandle& operator=(const IconvHandle&) = delete;
 
+  // kNoConversion where the C library lacks the code page (its conversion modules are missing).
   iconv_t get() {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    if (handle_ != kNoConversion) iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     return handle_;
   }
 
@@ -45,34 +46,20 @@ iconv_t Encoder() {
   return handle.get();
 }
 
-// glibc writes these with the bytes of a look-alike (U+301C as 81 60, which reads back as
-// U+FF5E), where the Windows conversion without best fit writes "?". Files must not depend on the
-// platform, and "?" is what the code page's own table gives.
-bool IsOneWayInGlibc(char16_t c) {
-  switch (c) {
-    case 0x00A2:
-    case 0x00A3:
-    case 0x00A5:
-    case 0x00AC:
-    case 0x2014:
-    case 0x2016:
-    case 0x203E:
-    case 0x2212:
-    case 0x301C:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
 void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
   if (bytes.empty()) return;
   iconv_t cd = Decoder();
+  if (cd == kNoConversion) {
+    // Without the code page only ASCII can be read for what it is; the rest stays visible as
+    // damage instead of becoming a failure the caller would have to carry.
+    for (const char b : bytes) {
+      out.push_back(static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD');
+    }
+    return;
+  }
   const std::size_t start = out.size();
   // Never more code units than bytes.
   out.resize(start + bytes.size());
@@ -82,9 +69,10 @@ void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
   std::size_t dest_left = bytes.size() * sizeof(char16_t);
   while (in_left > 0) {
     if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) break;
-    if (errno != EILSEQ && errno != EINVAL) throw std::runtime_error(std::strerror(errno));
-    // An invalid byte, or a lead byte cut off at the end: one replacement, then go on with the
-    // next byte, which may well start a valid character of its own.
+    // An invalid byte (EILSEQ), or a lead byte cut off at the end (EINVAL): one replacement,
+    // then go on with the next byte, which may well start a valid character of its own. The
+    // output has room for every byte, so no other error can come; were one to, the same step
+    // still makes progress.
     const char16_t replacement = u'\uFFFD';
     std::memcpy(dest, &replacement, sizeof replacement);
     dest += sizeof replacement;
@@ -104,6 +92,14 @@ std::u16string DecodeCp932(std::string_view bytes) {
 static void AppendEncodedRun(std::u16string_view text, std::string& out) {
   if (text.empty()) return;
   iconv_t cd = Encoder();
+  if (cd == kNoConversion) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+    }
+    return;
+  }
   const std::size_t start = out.size();
   // At most two bytes per code unit.
   out.resize(start + text.size() * 2);
@@ -113,7 +109,7 @@ static void AppendEncodedRun(std::u16string_view text, std::string& out) {
   std::size_t dest_left = text.size() * 2;
   while (in_left > 0) {
     if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) break;
-    if (errno != EILSEQ && errno != EINVAL) throw std::runtime_error(std::strerror(errno));
+    // A character the code page cannot hold, or a lone surrogate: "?" and go on.
     const auto* unit = reinterpret_cast<const char16_t*>(in);
     std::size_t skip = 1;
     if (IsHighSurrogate(unit[0]) && in_left >= 2 * sizeof(char16_t) && IsLowSurrogate(unit[1])) {
@@ -128,11 +124,14 @@ static void AppendEncodedRun(std::u16string_view text, std::string& out) {
 }
 
 void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+  // glibc writes some look-alikes with the bytes of their stand-in and others as "?": the stand-in
+  // itself is converted instead, so the result is the same as on every other platform.
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsOneWayInGlibc(text[i])) continue;
+    const char16_t stand_in = Cp932StandIn(text[i]);
+    if (stand_in == 0) continue;
     AppendEncodedRun(text.substr(run, i - run), out);
-    out.push_back('?');
+    AppendEncodedRun(std::u16string_view(&stand_in, 1), out);
     run = i + 1;
   }
   AppendEncodedRun(text.substr(run), out);

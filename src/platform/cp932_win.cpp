@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "cp932.h"
+#include "cp932_stand_in.h"
+#include "unicode.h"
 
 namespace mogurappa {
 namespace {
@@ -82,10 +84,19 @@ std::u16string DecodeCp932(std::string_view bytes) {
 }
 
 void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+  // Without best fit the system writes the look-alikes as "?": their stand-ins are converted
+  // instead. A copy is made only for the rare text that holds one.
+  std::u16string replaced;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t stand_in = Cp932StandIn(text[i]);
+    if (stand_in == 0) continue;
+    if (replaced.empty()) replaced.assign(text);
+    replaced[i] = stand_in;
+  }
+  if (!replaced.empty()) text = replaced;
   if (text.empty() || EncodeStrict(text, out)) return;
   for (std::size_t i = 0; i < text.size();) {
-    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
-                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     const std::size_t len = pair ? 2 : 1;
     if (!EncodeStrict(text.substr(i, len), out)) out.push_back('?');
     i += len;

@@ -14,12 +14,31 @@ bool HasNul(const std::filesystem::path& path);
 // True when a regular file is at path (links followed); folders, FIFOs and devices are not.
 bool IsRegularFile(const std::filesystem::path& path);
 
-class InputFile {
+// What each of the file classes holds: the system's handle, the name, and the description of the
+// last failure. Not copyable, since the handle is owned.
+class SystemFile {
+ public:
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
+  const std::u16string& error() const { return error_; }
+
+ protected:
+  SystemFile() = default;
+  ~SystemFile() = default;
+
+  std::filesystem::path path_;
+  std::u16string error_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+class InputFile : public SystemFile {
  public:
   InputFile() = default;
   ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
 
   // Only a regular file opens: reading a FIFO or a device could block the window for ever. The
   // check is made on the opened file itself, so a path that changes after an earlier test cannot
@@ -28,56 +47,46 @@ class InputFile {
   // Bytes read, 0 at the end of the file, -1 on failure.
   std::ptrdiff_t Read(char* buffer, std::size_t size);
   void Close();
-  const std::u16string& error() const { return error_; }
-
- private:
-  std::filesystem::path path_;
-  std::u16string error_;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
 };
 
-class OutputFile {
+// A new file, written and closed, that may then take the place of another. Every operation
+// reports failure as false, with the description in error().
+class OutputFile : public SystemFile {
  public:
-  enum class CreateResult { kCreated, kExists, kFailed };
-
   OutputFile() = default;
   ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates a file that must not exist yet.
-  CreateResult CreateNew(const std::filesystem::path& path);
+  // Makes this file, once written, the replacement for target: a link there is followed to the
+  // file it names (target() then names that file), so that the link stays; from now on failures
+  // name target, the file the user knows. False when a file there may not be written, since a
+  // rename would replace even a file its owner protected, or when a folder is in the way.
+  bool AimAt(const std::filesystem::path& target);
+  const std::filesystem::path& target() const { return target_; }
+
+  // Creates a file that must not exist yet; name_taken() tells a name already in use from other
+  // failures. It takes the permissions of the target where there is one.
+  bool CreateNew(const std::filesystem::path& path);
+  bool name_taken() const { return name_taken_; }
   bool Write(const char* data, std::size_t size);
-  // Gives the new file the permissions of the one it is to replace, where there is one.
-  void TakePermissionsOf(const std::filesystem::path& existing);
   // Makes the data durable before the file takes the place of another.
   bool Sync();
   bool Close();
-  const std::u16string& error() const { return error_; }
+  // Puts the closed file in the target's place in one step; the target keeps its old content
+  // if this fails.
+  bool ReplaceTarget();
+  // The same for a file that need not reach the disk at once. On Linux the two names are swapped
+  // and the old file is then removed: replacing a file by rename makes some file systems (ext4)
+  // start writing the new one out at once, which swapping does not. At every moment the target
+  // names the old or the new file. Where swapping is not possible, as ReplaceTarget.
+  bool ReplaceTargetWithoutWriteOut();
 
  private:
-  std::filesystem::path path_;
-  std::u16string error_;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  const std::filesystem::path& Named() const { return target_.empty() ? path_ : target_; }
+
+  std::filesystem::path target_;
+  bool name_taken_ = false;
 };
 
-// The file that replacing `target` is to replace: a link is followed to the file it names, so
-// that the link stays; false, with error set, when an existing file may not be written, since
-// a rename would replace even a file its owner protected.
-bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesystem::path& file,
-                              std::u16string& error);
-
-// Puts from in the place of to in one step; to keeps its old content if this fails.
-bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                 std::u16string& error);
 void RemoveFileQuietly(const std::filesystem::path& path);
 
 }  // namespace mogurappa

@@ -7,21 +7,10 @@
 #include <system_error>
 
 #include "file_io.h"
+#include "system_reason.h"
 #include "unicode.h"
 
 namespace mogurappa {
-namespace {
-
-std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, int err) {
-  return u"「" + DisplayPath(path) + u"」" + what + u"（" +
-         Utf8ToUtf16(std::generic_category().message(err)) + u"）";
-}
-
-}  // namespace
-
-bool HasNul(const std::filesystem::path& path) {
-  return path.native().find('\0') != std::filesystem::path::string_type::npos;
-}
 
 bool IsRegularFile(const std::filesystem::path& path) {
   if (HasNul(path)) return false;
@@ -35,7 +24,7 @@ bool InputFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
   if (HasNul(path)) {
-    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
     return false;
   }
   // O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
@@ -51,7 +40,7 @@ bool InputFile::Open(const std::filesystem::path& path) {
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
     Close();
     return false;
   }
@@ -76,18 +65,26 @@ void InputFile::Close() {
 
 OutputFile::~OutputFile() { Close(); }
 
-OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
+bool OutputFile::CreateNew(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  name_taken_ = false;
   if (HasNul(path)) {
-    error_ = u"「" + DisplayPath(path) + u"」というファイルは作成できません。";
-    return CreateResult::kFailed;
+    error_ = QuotedPath(Named()) + u"というファイルは作成できません。";
+    return false;
   }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ >= 0) return CreateResult::kCreated;
+  if (fd_ >= 0) {
+    // The replacement keeps the permissions the user gave the file it replaces.
+    struct stat st;
+    if (!target_.empty() && ::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    return true;
+  }
   const int err = errno;
-  error_ = Describe(u"を作成できませんでした", path, err);
-  return err == EEXIST ? CreateResult::kExists : CreateResult::kFailed;
+  name_taken_ = err == EEXIST;
+  error_ = Describe(target_.empty() ? u"を作成できませんでした" : u"に書き込めませんでした",
+                    Named(), err);
+  return false;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size) {
@@ -95,7 +92,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = Describe(u"に書き込めませんでした", path_, errno);
+      error_ = Describe(u"に書き込めませんでした", Named(), errno);
       return false;
     }
     data += n;
@@ -104,14 +101,9 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   return true;
 }
 
-void OutputFile::TakePermissionsOf(const std::filesystem::path& existing) {
-  struct stat st;
-  if (::stat(existing.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
-}
-
 bool OutputFile::Sync() {
   if (::fsync(fd_) == 0) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, errno);
+  error_ = Describe(u"に書き込めませんでした", Named(), errno);
   return false;
 }
 
@@ -120,31 +112,49 @@ bool OutputFile::Close() {
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc == 0 || errno == EINTR) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, errno);
+  error_ = Describe(u"に書き込めませんでした", Named(), errno);
   return false;
 }
 
-bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesystem::path& file,
-                              std::u16string& error) {
-  file = target;
+bool OutputFile::AimAt(const std::filesystem::path& target) {
+  target_ = target;
   std::error_code ec;
   if (std::filesystem::is_symlink(target, ec)) {
     // A dangling link is replaced itself: there is no file behind it to keep.
     const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
-    if (!ec) file = resolved;
+    if (!ec) target_ = resolved;
   }
-  if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) {
-    error = Describe(u"に書き込めませんでした", file, errno);
+  // Caught here, before anything is written, since the rename would fail only at the end.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error_ = Describe(u"に書き込めませんでした", target_, EISDIR);
+    return false;
+  }
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
+    error_ = Describe(u"に書き込めませんでした", target_, errno);
     return false;
   }
   return true;
 }
 
-bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                 std::u16string& error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  error = Describe(u"を置き換えられませんでした", to, errno);
+bool OutputFile::ReplaceTarget() {
+  if (::rename(path_.c_str(), target_.c_str()) == 0) return true;
+  error_ = Describe(u"を置き換えられませんでした", target_, errno);
   return false;
+}
+
+bool OutputFile::ReplaceTargetWithoutWriteOut() {
+#ifdef __linux__
+  // Only with a regular file: swapped with a folder, the old one could not be removed.
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(path_.c_str());
+    return true;
+  }
+#endif
+  // No old file, or a file system that cannot swap: a rename reports any failure as before.
+  return ReplaceTarget();
 }
 
 void RemoveFileQuietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }

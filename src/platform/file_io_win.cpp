@@ -4,21 +4,10 @@
 #include <system_error>
 
 #include "file_io.h"
-#include "system_message_win.h"
+#include "system_reason.h"
 #include "unicode.h"
 
 namespace mogurappa {
-namespace {
-
-std::u16string Describe(const std::u16string& what, const std::filesystem::path& path, DWORD err) {
-  return u"「" + DisplayPath(path) + u"」" + what + u"（" + SystemErrorMessage(err) + u"）";
-}
-
-}  // namespace
-
-bool HasNul(const std::filesystem::path& path) {
-  return path.native().find(L'\0') != std::filesystem::path::string_type::npos;
-}
 
 bool IsRegularFile(const std::filesystem::path& path) {
   if (HasNul(path)) return false;
@@ -40,7 +29,7 @@ bool InputFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
   if (HasNul(path)) {
-    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
     return false;
   }
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -53,7 +42,7 @@ bool InputFile::Open(const std::filesystem::path& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error_ = u"「" + DisplayPath(path) + u"」は通常のファイルではありません。";
+    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
     Close();
     return false;
   }
@@ -75,23 +64,26 @@ void InputFile::Close() {
 
 OutputFile::~OutputFile() { Close(); }
 
-OutputFile::CreateResult OutputFile::CreateNew(const std::filesystem::path& path) {
+bool OutputFile::CreateNew(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  name_taken_ = false;
   if (HasNul(path)) {
-    error_ = u"「" + DisplayPath(path) + u"」というファイルは作成できません。";
-    return CreateResult::kFailed;
+    error_ = QuotedPath(Named()) + u"というファイルは作成できません。";
+    return false;
   }
+  // A new file inherits the folder's access rights, as a file written in place would.
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     handle_ = h;
-    return CreateResult::kCreated;
+    return true;
   }
   const DWORD err = GetLastError();
-  error_ = Describe(u"を作成できませんでした", path, err);
-  return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? CreateResult::kExists
-                                                                 : CreateResult::kFailed;
+  name_taken_ = err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
+  error_ = Describe(target_.empty() ? u"を作成できませんでした" : u"に書き込めませんでした",
+                    Named(), err);
+  return false;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size) {
@@ -99,7 +91,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(static_cast<HANDLE>(handle_), data, chunk, &written, nullptr)) {
-      error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+      error_ = Describe(u"に書き込めませんでした", Named(), GetLastError());
       return false;
     }
     data += written;
@@ -108,13 +100,9 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   return true;
 }
 
-void OutputFile::TakePermissionsOf(const std::filesystem::path&) {
-  // A new file inherits the folder's access rights, as a file written in place would.
-}
-
 bool OutputFile::Sync() {
   if (FlushFileBuffers(static_cast<HANDLE>(handle_))) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+  error_ = Describe(u"に書き込めませんでした", Named(), GetLastError());
   return false;
 }
 
@@ -123,30 +111,48 @@ bool OutputFile::Close() {
   const BOOL ok = CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
   if (ok) return true;
-  error_ = Describe(u"に書き込めませんでした", path_, GetLastError());
+  error_ = Describe(u"に書き込めませんでした", Named(), GetLastError());
   return false;
 }
 
-bool ResolveReplacementTarget(const std::filesystem::path& target, std::filesystem::path& file,
-                              std::u16string& error) {
-  file = target;
+bool OutputFile::AimAt(const std::filesystem::path& target) {
+  target_ = target;
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      (attributes & FILE_ATTRIBUTE_READONLY)) {
-    error = Describe(u"に書き込めませんでした", target, ERROR_ACCESS_DENIED);
+  // The system gives a folder in the way the same code as a missing permission.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error_ = QuotedPath(target) + u"に書き込めませんでした（" + reason::kIsFolder + u"）";
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    error_ = Describe(u"に書き込めませんでした", target, ERROR_ACCESS_DENIED);
     return false;
   }
   return true;
 }
 
-bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                std::u16string& error) {
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+bool OutputFile::ReplaceTarget() {
+  if (MoveFileExW(path_.c_str(), target_.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
-  error = Describe(u"を置き換えられませんでした", to, GetLastError());
+  DWORD err = GetLastError();
+  if (err == ERROR_ACCESS_DENIED) {
+    // A file another program holds open is refused as if access were denied; asking for the
+    // right to delete it tells the two apart, so the user learns to close that program.
+    HANDLE h =
+        CreateFileW(target_.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+    } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      err = ERROR_SHARING_VIOLATION;
+    }
+  }
+  error_ = Describe(u"を置き換えられませんでした", target_, err);
   return false;
 }
+
+bool OutputFile::ReplaceTargetWithoutWriteOut() { return ReplaceTarget(); }
 
 void RemoveFileQuietly(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,10 +17,12 @@ class NotepadViewer : public ViewerService {
   // the system folders, then PATH).
   explicit NotepadViewer(std::u16string program = u"notepad.exe") : program_(std::move(program)) {}
 
-  std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) override;
+  bool OpenInViewer(const std::filesystem::path& file) override;
+  const std::u16string& error() const override { return error_; }
 
  private:
   std::u16string program_;
+  std::u16string error_;
 };
 
 // The command line that gives the program exactly one argument, the file's path, however many

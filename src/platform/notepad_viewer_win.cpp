@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "notepad_viewer.h"
-#include "system_message_win.h"
+#include "system_reason.h"
 
 namespace mogurappa {
 
@@ -46,7 +46,8 @@ std::u16string NotepadCommandLine(std::u16string_view program, const std::filesy
   return line;
 }
 
-std::optional<std::u16string> NotepadViewer::OpenInViewer(const std::filesystem::path& file) {
+bool NotepadViewer::OpenInViewer(const std::filesystem::path& file) {
+  error_.clear();
   const std::u16string line = NotepadCommandLine(program_, file);
   // CreateProcessW may write into the command line, so it gets a copy of its own.
   std::vector<wchar_t> command(line.begin(), line.end());
@@ -59,13 +60,14 @@ std::optional<std::u16string> NotepadViewer::OpenInViewer(const std::filesystem:
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    return u"「" + program_ + u"」を起動できませんでした（" + SystemErrorMessage(GetLastError()) +
-           u"）";
+    error_ =
+        u"「" + program_ + u"」を起動できませんでした（" + SystemReason(GetLastError()) + u"）";
+    return false;
   }
   // Not waited for, not tracked: the user closes it when done.
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace mogurappa

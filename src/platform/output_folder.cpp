@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "system_reason.h"
 #include "text_file.h"
 #include "unicode.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -44,18 +47,32 @@ std::optional<std::filesystem::path> UserDataRoot() {
   return std::filesystem::path(home) / ".local" / "share";
 }
 
-std::u16string Reason(const std::error_code& ec) { return Utf8ToUtf16(ec.message()); }
+std::u16string Reason(const std::error_code& ec) {
+  return SystemReason(static_cast<unsigned long>(ec.value()));
+}
 
 #endif
 
+// Folder names compare as the file system compares them: without case on Windows.
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
+#ifdef _WIN32
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+#else
+  return a == b;
+#endif
+}
+
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  return (ec ? path : resolved).lexically_normal();
+}
+
 }  // namespace
 
-std::optional<std::filesystem::path> UserDataFolder(std::u16string& error) {
+std::optional<std::filesystem::path> UserDataFolder() {
   std::optional<std::filesystem::path> root = UserDataRoot();
-  if (!root) {
-    error = u"ユーザーのデータフォルダーがわかりません。";
-    return std::nullopt;
-  }
+  if (!root) return std::nullopt;
   return *root / kFolderName;
 }
 
@@ -69,18 +86,56 @@ bool FolderTakesNewFiles(const std::filesystem::path& folder) {
   return created;
 }
 
-std::optional<std::filesystem::path> OutputFolderService::ProgramFolder(std::u16string& error) {
-  std::u16string program_error;
-  const std::optional<std::filesystem::path> program = program_folder_.ProgramFolder(program_error);
-  if (program && FolderTakesNewFiles(*program)) return program;
+std::vector<std::filesystem::path> SystemFolders() {
+  std::vector<std::filesystem::path> folders;
+#ifdef _WIN32
+  for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+    const wchar_t* value = _wgetenv(name);
+    if (value != nullptr && *value != L'\0') folders.emplace_back(value);
+  }
+#else
+  folders = {"/usr", "/opt"};
+  // A prefix of / would make every folder a system folder; /usr and /opt hold what it installs.
+  const std::filesystem::path prefix(MOGURAPPA_INSTALL_PREFIX);
+  if (prefix.is_absolute() && prefix.relative_path() != "") folders.push_back(prefix);
+#endif
+  return folders;
+}
 
-  std::optional<std::filesystem::path> user = UserDataFolder(error);
-  if (!user) return std::nullopt;
+bool IsInsideAny(const std::filesystem::path& folder,
+                 const std::vector<std::filesystem::path>& roots) {
+  const std::filesystem::path inner = Resolved(folder);
+  for (const std::filesystem::path& root : roots) {
+    const std::filesystem::path outer = Resolved(root);
+    auto i = inner.begin();
+    auto o = outer.begin();
+    for (; i != inner.end() && o != outer.end(); ++i, ++o) {
+      if (!SameName(*i, *o)) break;
+    }
+    // A trailing separator leaves an empty last element.
+    while (o != outer.end() && o->empty()) ++o;
+    if (o == outer.end()) return true;
+  }
+  return false;
+}
+
+std::optional<std::filesystem::path> OutputFolderLocator::OutputFolder() {
+  error_.clear();
+  const std::optional<std::filesystem::path> program = program_folder_.ProgramFolder();
+  if (program && !IsInsideAny(*program, system_folders_) && FolderTakesNewFiles(*program)) {
+    return program;
+  }
+
+  std::optional<std::filesystem::path> user = UserDataFolder();
+  if (!user) {
+    error_ = u"ユーザーのデータフォルダーがわかりません。";
+    return std::nullopt;
+  }
   std::error_code ec;
   std::filesystem::create_directories(*user, ec);
   if (ec) {
-    error = u"出力先のフォルダー「" + DisplayPath(*user) + u"」を作成できませんでした（" +
-            Reason(ec) + u"）";
+    error_ = u"出力先のフォルダー「" + DisplayPath(*user) + u"」を作成できませんでした（" +
+             Reason(ec) + u"）";
     return std::nullopt;
   }
   return user;

@@ -1,33 +1,49 @@
-// Where the output file goes: the program's own folder while it can be written (a copy unpacked
-// anywhere), otherwise the user's own data folder for this program (an installed copy).
+// Where the output file goes: the program's own folder while it can be written (a copy built or
+// unpacked anywhere), otherwise the user's own data folder for this program. An installed copy
+// never writes into the system's folders, whoever runs it.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services.h"
 
 namespace mogurappa {
 
-// The user's application-data folder for this program; it may not exist yet. POSIX:
-// $XDG_DATA_HOME/mogurappa, or ~/.local/share/mogurappa; Windows: %LOCALAPPDATA%\mogurappa.
-std::optional<std::filesystem::path> UserDataFolder(std::u16string& error);
+// The user's application-data folder for this program, which may not exist yet; nullopt when
+// there is no telling. POSIX: $XDG_DATA_HOME/mogurappa, or ~/.local/share/mogurappa; Windows:
+// %LOCALAPPDATA%\mogurappa.
+std::optional<std::filesystem::path> UserDataFolder();
 
 // True when a new file can be created in folder right now, found out by creating a uniquely
 // named file there the way the output file is written, and removing it again.
 bool FolderTakesNewFiles(const std::filesystem::path& folder);
 
-class OutputFolderService : public ProgramFolderService {
+// The folders installed programs live in. Linux: the prefix this program was built for, /usr and
+// /opt; Windows: the Program Files folders.
+std::vector<std::filesystem::path> SystemFolders();
+
+// True when folder is one of roots or lies anywhere below one.
+bool IsInsideAny(const std::filesystem::path& folder,
+                 const std::vector<std::filesystem::path>& roots);
+
+class OutputFolderLocator : public OutputFolderService {
  public:
-  explicit OutputFolderService(ProgramFolderService& program_folder)
-      : program_folder_(program_folder) {}
-  // The program's folder if it takes new files; else the user's data folder, created when it is
-  // missing. nullopt with error set when neither can be had.
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) override;
+  explicit OutputFolderLocator(ProgramFolderService& program_folder,
+                               std::vector<std::filesystem::path> system_folders = SystemFolders())
+      : program_folder_(program_folder), system_folders_(std::move(system_folders)) {}
+
+  // The program's folder if it is no system folder and takes new files; else the user's data
+  // folder, created when it is missing.
+  std::optional<std::filesystem::path> OutputFolder() override;
+  const std::u16string& error() const override { return error_; }
 
  private:
   ProgramFolderService& program_folder_;
+  std::vector<std::filesystem::path> system_folders_;
+  std::u16string error_;
 };
 
 }  // namespace mogurappa

@@ -9,13 +9,13 @@
 
 namespace mogurappa {
 
-std::optional<std::filesystem::path> ExecutableFolder(std::u16string& error);
-
 class ExecutableFolderService : public ProgramFolderService {
  public:
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) override {
-    return ExecutableFolder(error);
-  }
+  std::optional<std::filesystem::path> ProgramFolder() override;
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::u16string error_;
 };
 
 }  // namespace mogurappa

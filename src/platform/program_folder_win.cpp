@@ -8,12 +8,13 @@
 
 namespace mogurappa {
 
-std::optional<std::filesystem::path> ExecutableFolder(std::u16string& error) {
+std::optional<std::filesystem::path> ExecutableFolderService::ProgramFolder() {
+  error_.clear();
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) {
-      error =
+      error_ =
           u"プログラムのフォルダーがわかりません（" + SystemErrorMessage(GetLastError()) + u"）";
       return std::nullopt;
     }

@@ -112,6 +112,16 @@ void SetUp(QFileDialog& dialog, const FileDialogRequest& request) {
   dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
 }
 
+void Offer(QFileDialog& dialog, const QString& offered) {
+  if (offered.isEmpty()) return;
+  // A remembered folder, before anything is chosen in this run.
+  if (QFileInfo(offered).isDir()) {
+    dialog.setDirectory(offered);
+  } else {
+    dialog.selectFile(offered);
+  }
+}
+
 std::optional<QString> Chosen(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
@@ -138,7 +148,7 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(
   if (request.kind != FileDialogKind::kSave) {
     QFileDialog dialog(parent_, title);
     SetUp(dialog, request);
-    if (!offered.isEmpty()) dialog.selectFile(offered);
+    Offer(dialog, offered);
     const std::optional<QString> chosen = Chosen(dialog);
     if (!chosen) return std::nullopt;
     return Native(*chosen);
@@ -151,7 +161,7 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(
     SaveDialog dialog(parent_, title, filters, suffix);
     SetUp(dialog, request);
     if (!selected_filter.isEmpty()) dialog.selectNameFilter(selected_filter);
-    if (!offered.isEmpty()) dialog.selectFile(offered);
+    Offer(dialog, offered);
     const std::optional<QString> typed = Chosen(dialog);
     if (!typed) return std::nullopt;
     const QString name = dialog.Written(*typed);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "platform/services.h"
 
@@ -31,10 +33,27 @@ class QtFileDialogService : public FileDialogService {
   QPointer<QWidget> parent_;
 };
 
-// The desktop's default application for text files; Notepad on Windows.
+// The desktop's default application for text files; Notepad on Windows. Elsewhere the opener
+// (xdg-open, which finds the desktop's own) is followed to its end in the background, and a
+// failure it reports only then becomes the unexpected-error notice, shown through messages.
 class QtViewerService : public ViewerService {
  public:
-  std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) override;
+  explicit QtViewerService(MessageService& messages, QString opener = QStringLiteral("xdg-open"));
+  ~QtViewerService() override;
+  QtViewerService(const QtViewerService&) = delete;
+  QtViewerService& operator=(const QtViewerService&) = delete;
+
+  bool OpenInViewer(const std::filesystem::path& file) override;
+  const std::u16string& error() const override { return error_; }
+  // Starts whose end has not been seen yet.
+  int pending() const { return pending_; }
+
+ private:
+  MessageService& messages_;
+  QString opener_;
+  std::u16string error_;
+  int pending_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // "description|pattern" as a Qt name filter. "*.*" means every file, also one without a dot.

@@ -1,5 +1,6 @@
-#include <QDesktopServices>
-#include <QUrl>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "platform/qt_services.h"
 #include "platform/unicode.h"
@@ -9,15 +10,78 @@
 #endif
 
 namespace mogurappa {
+namespace {
 
-std::optional<std::u16string> QtViewerService::OpenInViewer(const std::filesystem::path& file) {
+std::u16string NotOpened(const std::filesystem::path& file, const std::u16string& why) {
+  return QuotedPath(file) + u"を開くテキストエディターを起動できませんでした（" + why + u"）";
+}
+
+std::u16string Digits(int n) { return QString::number(n).toStdU16String(); }
+
+}  // namespace
+
+QtViewerService::QtViewerService(MessageService& messages, QString opener)
+    : messages_(messages), opener_(std::move(opener)) {}
+
+QtViewerService::~QtViewerService() {
+  // An opener still running when the program ends is left to finish on its own: it may be the
+  // editor itself, which the user still reads. Its late outcome then has no window to show in.
+  *alive_ = false;
+}
+
+bool QtViewerService::OpenInViewer(const std::filesystem::path& file) {
+  error_.clear();
 #ifdef _WIN32
-  return NotepadViewer().OpenInViewer(file);
+  NotepadViewer notepad;
+  if (notepad.OpenInViewer(file)) return true;
+  error_ = notepad.error();
+  return false;
 #else
-  // The desktop opens the file with its own argument list, never through a shell.
-  const QString path = QString::fromStdU16String(DisplayPath(file));
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return std::nullopt;
-  return u"「" + DisplayPath(file) + u"」を開くテキストエディターを起動できませんでした。";
+  const QString name = QFileInfo(opener_).fileName();
+  const QString program = QStandardPaths::findExecutable(opener_);
+  if (program.isEmpty()) {
+    error_ = NotOpened(file, name.toStdU16String() + u"が見つかりません");
+    return false;
+  }
+  // An argument list, never a shell: the path reaches the opener exactly as it is. The opener
+  // reads nothing, and what it prints goes where the program's own output goes, so that it
+  // never waits on a full pipe.
+  auto* process = new QProcess;
+  process->setProgram(program);
+  process->setArguments({QString::fromStdU16String(DisplayPath(file))});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+
+  ++pending_;
+  // The service may be gone by the time the opener ends (at the program's end); alive says so.
+  const std::shared_ptr<bool> alive = alive_;
+  const auto finish = [this, alive, process, file](const std::u16string& failure) {
+    process->deleteLater();
+    if (!*alive) return;
+    --pending_;
+    if (failure.empty()) return;
+    messages_.ShowMessage(MessageKind::kNotice,
+                          std::u16string(kUnexpectedError) + u"\r\n" + NotOpened(file, failure));
+  };
+  QObject::connect(
+      process, &QProcess::finished, process, [finish, name](int code, QProcess::ExitStatus status) {
+        if (status == QProcess::CrashExit) {
+          finish(name.toStdU16String() + u"が異常終了しました");
+        } else if (code != 0) {
+          finish(name.toStdU16String() + u"が終了コード" + Digits(code) + u"で終わりました");
+        } else {
+          finish({});
+        }
+      });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [finish, name](QProcess::ProcessError error) {
+                     // A crash or a lost pipe is followed by finished, which reports it.
+                     if (error == QProcess::FailedToStart) {
+                       finish(name.toStdU16String() + u"を起動できませんでした");
+                     }
+                   });
+  process->start();
+  return true;
 #endif
 }
 

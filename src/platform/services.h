@@ -22,19 +22,36 @@ class MessageService {
   virtual bool ShowMessage(MessageKind kind, std::u16string_view text) = 0;
 };
 
+// The heading of every notice about a failure the user could not have caused; a description
+// follows on the next line.
+inline constexpr char16_t kUnexpectedError[] = u"想定外エラー。残念。";
+
+// Every platform service reports a failure the same way: a false (or empty) result, and the
+// description in error(), the way the file classes do.
 class ViewerService {
  public:
   virtual ~ViewerService() = default;
-  // Opens the file for the user to read, without waiting; a description of the failure if the
-  // viewer could not be started.
-  virtual std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) = 0;
+  // Starts the viewer on the file without waiting for it; false when it cannot be started. A
+  // failure that shows only later, once the start has run its course, is shown by the service
+  // itself as the unexpected-error notice, over the window, without blocking it meanwhile.
+  virtual bool OpenInViewer(const std::filesystem::path& file) = 0;
+  virtual const std::u16string& error() const = 0;
 };
 
+// Where the running program's executable lives.
 class ProgramFolderService {
  public:
   virtual ~ProgramFolderService() = default;
-  // The folder that holds the program's executable, or nullopt with error set.
-  virtual std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) = 0;
+  virtual std::optional<std::filesystem::path> ProgramFolder() = 0;
+  virtual const std::u16string& error() const = 0;
+};
+
+// Where tmp.txt is written, which need not be the program's folder.
+class OutputFolderService {
+ public:
+  virtual ~OutputFolderService() = default;
+  virtual std::optional<std::filesystem::path> OutputFolder() = 0;
+  virtual const std::u16string& error() const = 0;
 };
 
 enum class FileDialogKind { kOpen, kSave };

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -8,11 +9,27 @@
 #include "unicode.h"
 
 namespace mogurappa {
+namespace {
+
+constexpr std::size_t kNameKept = 64;
+
+// The suffix only keeps temporary names of concurrent writers apart, so the clock does where
+// the system has no random source (random_device throws then).
+unsigned RandomSeed() {
+  try {
+    return std::random_device()();
+  } catch (...) {
+    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+}  // namespace
 
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
   eof_ = failed_ = false;
-  if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
+  // Zeroed once: the slack after the block is read, never written.
+  if (!block_) block_ = std::make_unique<char[]>(kBlockSize + kLineSlack);
   if (file_.Open(path)) return true;
   failed_ = true;
   return false;
@@ -52,6 +69,33 @@ bool TextReader::ReadLineBytes(std::string& line) {
   }
 }
 
+bool TextReader::SkipUtf8Mark() {
+  if (AtEnd() || pos_ != 0 || end_ < 3 || std::memcmp(block_.get(), "\xEF\xBB\xBF", 3) != 0) {
+    return false;
+  }
+  pos_ = 3;
+  return true;
+}
+
+bool TextReader::ReadLineInPlace(std::string_view& line) {
+  if (AtEnd()) return false;
+  const char* begin = block_.get() + pos_;
+  const char* stop = block_.get() + end_;
+  const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop - begin));
+  // A CR that is the block's last byte may have its LF in the next block.
+  if (cr != nullptr && cr + 1 < stop) {
+    line = std::string_view(begin, static_cast<std::size_t>(cr - begin));
+    pos_ = static_cast<std::size_t>(cr - block_.get()) + 1;
+    if (block_[pos_] == '\n') ++pos_;
+    return true;
+  }
+  if (!ReadLineBytes(carry_)) return false;
+  const std::size_t size = carry_.size();
+  carry_.append(kLineSlack, '\0');
+  line = std::string_view(carry_.data(), size);
+  return true;
+}
+
 bool TextReader::ReadLine(std::u16string& line) {
   line.clear();
   if (!ReadLineBytes(scratch_)) return false;
@@ -73,33 +117,27 @@ bool FileReplacement::Fail(const std::u16string& error) {
 }
 
 bool FileReplacement::Begin() {
-  std::u16string error;
-  std::filesystem::path file;
-  if (!ResolveReplacementTarget(target_, file, error)) return Fail(error);
-  target_ = file;
-  std::random_device random;
+  if (!file_.AimAt(target_)) return Fail(file_.error());
+  target_ = file_.target();
+  std::minstd_rand random(RandomSeed());
   std::uniform_int_distribution<unsigned> digit(0, 15);
   const std::filesystem::path folder = target_.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A dot in front keeps the temporary file out of the way in the folder view while it lives.
     std::string suffix;
     for (int i = 0; i < 8; ++i) suffix.push_back("0123456789abcdef"[digit(random)]);
+    // The target's own name, cut short so that a name near the system's limit still leaves room
+    // for the additions.
     std::filesystem::path name(".");
-    name += target_.filename();
+    name += target_.filename().native().substr(0, kNameKept);
     name += "." + suffix + ".part";
     temporary_ = folder / name;
-    switch (file_.CreateNew(temporary_)) {
-      case OutputFile::CreateResult::kCreated:
-        file_.TakePermissionsOf(target_);
-        open_ = true;
-        buffer_.reserve(kBufferSize);
-        return true;
-      case OutputFile::CreateResult::kExists:
-        continue;
-      case OutputFile::CreateResult::kFailed:
-        temporary_.clear();
-        return Fail(file_.error());
+    if (file_.CreateNew(temporary_)) {
+      open_ = true;
+      buffer_.reserve(kBufferSize);
+      return true;
     }
+    if (!file_.name_taken()) break;
   }
   temporary_.clear();
   return Fail(file_.error());
@@ -139,13 +177,14 @@ bool FileReplacement::WriteTextLine(std::u16string_view text) {
   return true;
 }
 
-bool FileReplacement::Commit(bool durable) {
+bool FileReplacement::Commit(Durability durability) {
   if (failed_ || !open_) return false;
   if (!Flush()) return false;
-  if (durable && !file_.Sync()) return Fail(file_.error());
+  if (durability == Durability::kSyncFirst && !file_.Sync()) return Fail(file_.error());
   if (!file_.Close()) return Fail(file_.error());
-  std::u16string error;
-  if (!RenameOver(temporary_, target_, error)) return Fail(error);
+  const bool replaced = durability == Durability::kSyncFirst ? file_.ReplaceTarget()
+                                                             : file_.ReplaceTargetWithoutWriteOut();
+  if (!replaced) return Fail(file_.error());
   open_ = false;
   temporary_.clear();
   return true;

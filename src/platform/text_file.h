@@ -16,11 +16,19 @@ namespace mogurappa {
 class TextReader {
  public:
   static constexpr std::size_t kBlockSize = 1 << 20;
+  // Readable bytes after every line that ReadLineInPlace gives.
+  static constexpr std::size_t kLineSlack = 64;
 
   bool Open(const std::filesystem::path& path);
+  // Just after Open: if the file starts with the UTF-8 byte-order mark (EF BB BF), skips it and
+  // returns true; the lines' bytes are then UTF-8, which the caller decodes itself.
+  bool SkipUtf8Mark();
   // The next line's bytes, still in code page 932. False at the end of the file or on a failure
   // (see failed()).
   bool ReadLineBytes(std::string& line);
+  // The same bytes without copying them where that can be helped: the view stays valid until the
+  // next read, and kLineSlack readable bytes follow it, the first of them a CR or a NUL.
+  bool ReadLineInPlace(std::string_view& line);
   bool ReadLine(std::u16string& line);
   bool AtEnd();
   bool failed() const { return failed_; }
@@ -37,6 +45,7 @@ class TextReader {
   bool eof_ = false;
   bool failed_ = false;
   std::string scratch_;
+  std::string carry_;  // a line that does not lie whole in one block
 };
 
 // Writes a file that takes the place of `target` as a whole or not at all: the text goes to a
@@ -56,8 +65,11 @@ class FileReplacement {
   bool Write(std::string_view bytes);
   // The text in code page 932, then CR LF.
   bool WriteTextLine(std::u16string_view text);
-  // durable: the data reaches the disk before the rename, for files the user keeps.
-  bool Commit(bool durable);
+  // kSyncFirst: the data reaches the disk before the rename, for files the user keeps; tmp.txt
+  // is made again at will and need not wait for the disk, and its names are swapped where the
+  // system can (OutputFile::ReplaceTargetWithoutWriteOut).
+  enum class Durability { kSyncFirst, kNoSync };
+  bool Commit(Durability durability);
   void Abandon();
 
   bool failed() const { return failed_; }

@@ -26,7 +26,7 @@ std::u16string Utf8ToUtf16(std::string_view in) {
       ok = (b & 0xC0) == 0x80;
       cp = (cp << 6) | (b & 0x3F);
     }
-    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)));
     if (!ok) {
       out.push_back(u'\uFFFD');
       ++i;
@@ -49,11 +49,10 @@ std::string Utf16ToUtf8(std::u16string_view in) {
   out.reserve(in.size() * 3);
   for (std::size_t i = 0; i < in.size(); ++i) {
     char32_t cp = in[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-        in[i + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(in[i]) && i + 1 < in.size() && IsLowSurrogate(in[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    } else if (IsSurrogate(in[i])) {
       cp = 0xFFFD;
     }
     if (cp < 0x80) {
@@ -91,6 +90,15 @@ std::u16string DisplayPath(const std::filesystem::path& path) {
   // On POSIX a file name is bytes; shown as UTF-8, which is what the desktop writes.
   return Utf8ToUtf16(path.native());
 #endif
+}
+
+std::u16string QuotedPath(const std::filesystem::path& path) {
+  // Appended to the opening bracket rather than inserted before the name: GCC 12 warns at -O3
+  // about the insert (-Wrestrict) where nothing overlaps.
+  std::u16string quoted = u"「";
+  quoted += DisplayPath(path);
+  quoted += u"」";
+  return quoted;
 }
 
 }  // namespace mogurappa

@@ -8,6 +8,11 @@
 
 namespace mogurappa {
 
+// The halves of a UTF-16 surrogate pair: a character beyond U+FFFF is one high then one low.
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 // Malformed input becomes U+FFFD; these never fail.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
@@ -17,5 +22,7 @@ std::filesystem::path PathFromUtf16(std::u16string_view name);
 
 // A file name as the user should read it in a message.
 std::u16string DisplayPath(const std::filesystem::path& path);
+// The same in the brackets messages put a name in: 「name」.
+std::u16string QuotedPath(const std::filesystem::path& path);
 
 }  // namespace mogurappa

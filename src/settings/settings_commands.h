@@ -18,8 +18,8 @@ class SettingsWindow {
   virtual void SetStartNumberText(std::u16string_view text) = 0;
   virtual std::u16string CsvPath() const = 0;
   virtual void SetCsvPath(std::u16string_view path) = 0;
-  virtual bool KanmaSelected() const = 0;
-  virtual void SetKanmaSelected(bool selected) = 0;
+  virtual bool CommaSelected() const = 0;
+  virtual void SetCommaSelected(bool selected) = 0;
   virtual bool TabSelected() const = 0;
   virtual void SetTabSelected(bool selected) = 0;
   virtual std::u16string TemplateText() const = 0;
@@ -35,5 +35,17 @@ void SaveSettings(SettingsWindow& window);
 // A file that cannot be read, or whose option lines are neither truth words nor numbers, is
 // reported and changes nothing.
 void LoadSettings(SettingsWindow& window);
+
+// The part of LoadSettings after its dialog, for a file named another way. A path that names no
+// readable regular file is reported like a file that cannot be read. True when it was loaded.
+bool LoadSettingsFile(SettingsWindow& window, std::u16string_view file);
+
+// Ends in ".mgp", in any case: the name the settings dialogs offer.
+bool IsSettingsFileName(std::u16string_view path);
+
+// A file handed to the window from outside (its command line, a drop), as a full path: a settings
+// file is loaded as 設定読込 loads it, and any other file becomes the CSV path as CSVファイル指定
+// sets it. Either way it counts as the file chosen last. Neither lets a failure out.
+void OpenGivenFile(SettingsWindow& window, std::u16string_view file);
 
 }  // namespace mogurappa

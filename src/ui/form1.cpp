@@ -6,6 +6,7 @@
 
 #include "generation/generation_run.h"
 #include "platform/current_failure.h"
+#include "ui/file_drop.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -75,6 +76,8 @@ Form1::Form1(WindowServices services)
   setFont(ChooseWindowFont(captioned));
   txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font()));
 
+  new FileDrop(*this, [this](const std::u16string& file) { OpenFile(file); });
+
   // Key preview: the window sees every key before the control with the focus does.
   qApp->installEventFilter(this);
   txtStartNo_->setFocus(Qt::OtherFocusReason);
@@ -84,6 +87,10 @@ Form1::~Form1() { qApp->removeEventFilter(this); }
 
 void Form1::CreateControls() {
   // Labels first, so that a button drawn over a label covers it (④ runs under cmdBrowse).
+  // The instruction labels keep their array names; by the number their captions start with:
+  // ① Label1_3, ② Label1_1, ③ Label1_0, ④ Label1_2, ⑤ Label1_5. The captions stay on one line
+  // each, as the window shows them.
+  // clang-format off
   MakeLabel(this, "Label1_5",
             u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
             Twips(3240, 10080, 10455, 255));
@@ -106,6 +113,7 @@ void Form1::CreateControls() {
   MakeLabel(this, "Label1_0",
             u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
             Twips(360, 8400, 12015, 255));
+  // clang-format on
 
   txtStartNo_ = Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo",
                       Twips(720, 585, 495, 270));
@@ -152,15 +160,19 @@ void Form1::SetStartNumberText(std::u16string_view text) { txtStartNo_->setText(
 std::u16string Form1::TemplateText() const { return txtEvent_->Text(); }
 void Form1::SetTemplateText(std::u16string_view text) { txtEvent_->SetText(text); }
 std::u16string Form1::CsvPath() const { return lblFilePath_->text().toStdU16String(); }
-void Form1::SetCsvPath(std::u16string_view path) { lblFilePath_->setText(Q(path)); }
-bool Form1::KanmaSelected() const { return optKanma_->isChecked(); }
-void Form1::SetKanmaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
+void Form1::SetCsvPath(std::u16string_view path) {
+  lblFilePath_->setText(Q(path));
+  // The box cuts a long path at its right edge.
+  lblFilePath_->setToolTip(Q(path));
+}
+bool Form1::CommaSelected() const { return optKanma_->isChecked(); }
+void Form1::SetCommaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
 bool Form1::TabSelected() const { return optTab_->isChecked(); }
 void Form1::SetTabSelected(bool selected) { SetOptionSelected(*optTab_, selected); }
 
 void Form1::cmdWrite_Click() {
-  GenerationServices services{services_.messages, services_.viewer, services_.program_folder};
-  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), KanmaSelected(), TabSelected()},
+  GenerationServices services{services_.messages, services_.viewer, services_.output_folder};
+  RunGeneration({StartNumberText(), TemplateText(), CsvPath(), CommaSelected(), TabSelected()},
                 services);
 }
 
@@ -173,6 +185,8 @@ void Form1::cmdBrowse_Click() {
 }
 
 void Form1::cmdClose_Click() { close(); }
+
+void Form1::OpenFile(std::u16string_view path) { OpenGivenFile(*this, path); }
 
 void Form1::closeEvent(QCloseEvent* event) {
   // A question that cannot be shown counts as No: the window and its unsaved work stay.

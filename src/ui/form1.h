@@ -19,7 +19,7 @@ struct WindowServices {
   MessageService& messages;
   FileDialogService& file_dialogs;
   ViewerService& viewer;
-  ProgramFolderService& program_folder;
+  OutputFolderService& output_folder;
 };
 
 class Form1 : public QWidget, public SettingsWindow {
@@ -34,10 +34,14 @@ class Form1 : public QWidget, public SettingsWindow {
   void SetTemplateText(std::u16string_view text) override;
   std::u16string CsvPath() const override;
   void SetCsvPath(std::u16string_view path) override;
-  bool KanmaSelected() const override;
-  void SetKanmaSelected(bool selected) override;
+  bool CommaSelected() const override;
+  void SetCommaSelected(bool selected) override;
   bool TabSelected() const override;
   void SetTabSelected(bool selected) override;
+
+  // A file handed to the window from outside (its command line, a drop): a settings file is
+  // loaded as 設定読込 loads it, any other file becomes the CSV path.
+  void OpenFile(std::u16string_view path);
 
   FileChooser& dlgMain() override { return dlgMain_; }
   MessageService& messages() override { return services_.messages; }

@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 
+#include "support/printing.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,8 +34,6 @@ struct QueryCase {
   bool shows;                          // whether the window can be shown
   std::string explanation_names;       // what a failure's explanation names
 };
-
-void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayProblems : public ::testing::TestWithParam<QueryCase> {};
 
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {":3"},
                   true,
                   ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 #ifndef _WIN32
 // The real program, as a user starts it: status 1 and the explanation, never Qt's abort.
@@ -199,8 +199,6 @@ struct ProgramCase {
   std::string names;                     // what the Japanese explanation names
 };
 
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
-
 class ProgramWithoutDisplay : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramWithoutDisplay, ExplainsInJapaneseThenEnglishAndEndsWithStatusOne) {
@@ -236,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"WAYLAND_DISPLAY=wayland-9", "XDG_RUNTIME_DIR=/nonexistent",
                      "XDG_SESSION_TYPE=wayland"},
                     "WAYLAND_DISPLAY=wayland-9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 #endif
 
 }  // namespace

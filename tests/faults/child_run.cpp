@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 void PutNumber(std::string& out, std::uint64_t n) {
   out.append(reinterpret_cast<char*>(&n), sizeof n);
@@ -134,13 +134,13 @@ ChildProcess RunInChild(const std::function<std::string()>& body) {
   return process;
 }
 
-ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
+ChildRun RunGenerationInChild(const GenerationInput& input, OutputFolderService& output_folder,
                               const std::function<void()>& prepare) {
   const ChildProcess process = RunInChild([&] {
     if (prepare) prepare();
     FakeMessages messages;
     FakeViewer viewer;
-    GenerationServices services{messages, viewer, program_folder};
+    GenerationServices services{messages, viewer, output_folder};
     const GenerationOutcome outcome = RunGeneration(input, services);
     return Report(outcome, messages, viewer);
   });
@@ -165,4 +165,4 @@ bool BecomeNobody() {
   return true;
 }
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

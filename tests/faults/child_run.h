@@ -13,7 +13,7 @@
 #include "platform/services.h"
 #include "support/fake_services.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 struct ChildRun {
   bool completed = false;  // false: the child died or hung; `failure` says how
@@ -49,11 +49,11 @@ class ReportReader {
 };
 
 // prepare runs in the child before the generation (set a limit, give up root).
-ChildRun RunGenerationInChild(const GenerationInput& input, ProgramFolderService& program_folder,
+ChildRun RunGenerationInChild(const GenerationInput& input, OutputFolderService& output_folder,
                               const std::function<void()>& prepare = {});
 
 // Gives up root for the rest of the process, so that file permissions apply to it; false when
 // the process is not root (permissions apply already).
 bool BecomeNobody();
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -9,34 +9,36 @@
 #include <functional>
 
 #include "fault_fixture.h"
+#include "platform/system_reason.h"
 #include "support/printing.h"
 
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::ChildRun;
+using test_support::ChildRun;
 using ::testing::ElementsAre;
-using testing::FaultTest;
-using testing::kUnexpected;
-using testing::PathText;
-using testing::ShownMessage;
+using test_support::FaultTest;
+using test_support::kUnexpected;
+using test_support::PathText;
+using test_support::ShownMessage;
 
-// The run asks for the program folder after the exists check and before it opens the CSV file:
+// The run asks for the output folder after the exists check and before it opens the CSV file:
 // this stand-in changes the file at exactly that moment, a real race of the kind another program
 // could cause.
-class FolderThatChangesTheCsv : public ProgramFolderService {
+class FolderThatChangesTheCsv : public OutputFolderService {
  public:
   FolderThatChangesTheCsv(std::filesystem::path folder, std::function<void()> change)
       : folder_(std::move(folder)), change_(std::move(change)) {}
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string&) override {
+  std::optional<std::filesystem::path> OutputFolder() override {
     change_();
     return folder_;
   }
+  const std::u16string& error() const override { return error_; }
 
  private:
   std::filesystem::path folder_;
+  std::u16string error_;
   std::function<void()> change_;
 };
 
@@ -60,7 +62,7 @@ TEST_P(CsvChangesAfterTheExistsCheck, IsAnUnexpectedErrorThatKeepsTheEarlierOutp
   const ChangeCase& c = GetParam();
   const std::filesystem::path csv = Csv("a\r\nb\r\n");
   FolderThatChangesTheCsv folder(program_, [&] { c.change(csv); });
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", csv), folder);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder);
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_THAT(run.shown,
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, CsvChangesAfterTheExistsCheck,
     ::testing::Values(
         ChangeCase{"Vanishes", [](const auto& csv) { std::filesystem::remove(csv); },
-                   u"」を開けませんでした（" + Utf8ToUtf16(std::strerror(ENOENT)) + u"）"},
+                   u"」を開けませんでした（" + std::u16string(reason::kNotFound) + u"）"},
         ChangeCase{
             "TurnsIntoAFolder",
             [](const auto& csv) { Replace(csv, [&] { std::filesystem::create_directory(csv); }); },
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Replace(csv, [&] { std::filesystem::create_symlink("/dev/null", csv); });
                    },
                    kNotARegularFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct DeviceCase {
   const char* name;
@@ -104,7 +106,7 @@ class CsvIsNoRegularFile : public FaultTest, public ::testing::WithParamInterfac
 
 TEST_P(CsvIsNoRegularFile, IsReportedAsMissingWithoutReadingIt) {
   const std::filesystem::path csv = GetParam().make(dir_.path());
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", csv), folder_);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
   EXPECT_THAT(run.shown,
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink(dir / "gone", dir / "gone.csv");
                      return dir / "gone.csv";
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

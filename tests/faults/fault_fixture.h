@@ -16,7 +16,7 @@
 #include "support/fake_services.h"
 #include "support/temp_dir.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 inline constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 inline constexpr char kEarlierOutput[] = "\r\nCE_9000 { \r\n\x82\xa0=x\r\n}\r\n\r\n\r\n";
@@ -27,7 +27,6 @@ inline void PrintTo(const ShownMessage& message, std::ostream* os) {
   *os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf16ToUtf8(message.text) << "\"";
 }
 
-inline std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
 
 inline std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -64,7 +63,7 @@ class FaultTest : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path program_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -10,15 +10,14 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::ChildRun;
+using test_support::ChildRun;
 using ::testing::ElementsAre;
-using testing::FaultTest;
-using testing::kUnexpected;
-using testing::Repeated;
-using testing::ShownMessage;
-using testing::WriteRepeated;
+using test_support::FaultTest;
+using test_support::kUnexpected;
+using test_support::Repeated;
+using test_support::ShownMessage;
+using test_support::WriteRepeated;
 
 // Empty when the file holds exactly the text; otherwise where it first differs.
 std::string Difference(const std::filesystem::path& path, const Repeated& text) {
@@ -59,7 +58,7 @@ class HugeLine : public FaultTest {};
 
 TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
   WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ""});
-  const ChildRun run = testing::RunGenerationInChild(Input(u"<#1#>", dir_ / "data.csv"), folder_);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"<#1#>", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("one 200 MiB line, written", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWritten);
@@ -68,12 +67,12 @@ TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
   EXPECT_EQ(
       Difference(Output(), {"\r\nCE_9000 { \r\n<", kPattern, kLineRepeats, ">\r\n}\r\n\r\n\r\n"}),
       "");
-  EXPECT_THAT(testing::EntriesOf(program_), ElementsAre("tmp.txt"));
+  EXPECT_THAT(test_support::EntriesOf(program_), ElementsAre("tmp.txt"));
 }
 
 TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) {
   WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ",x\r\nmore"});
-  const ChildRun run = testing::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("one 200 MiB line, field count warning", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
@@ -99,7 +98,7 @@ TEST_P(MillionEmptyLines, GiveTheirMessageAndKeepTheEarlierOutput) {
   const EmptyLinesCase& c = GetParam();
   WriteRepeated(dir_ / "data.csv", c.csv);
   const ChildRun run =
-      testing::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv", c.start), folder_);
+      test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv", c.start), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak(c.name, run);
   EXPECT_EQ(run.kind, c.kind);
@@ -126,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {MessageKind::kWarning,
                         u"1000001行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中"
                         u"止します。"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 // Text of head, then pattern `count` times, then tail, without holding it all in memory.
 struct Repeated {
@@ -41,4 +41,4 @@ inline void WriteRepeated(const std::filesystem::path& path, const Repeated& tex
   ASSERT_EQ(std::fclose(file), 0);
 }
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

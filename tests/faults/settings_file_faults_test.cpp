@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "fault_fixture.h"
+#include "platform/system_reason.h"
 #include "repeated_file.h"
 #include "settings/settings_commands.h"
 #include "support/fake_settings_window.h"
@@ -18,22 +19,21 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using testing::EntriesOf;
-using testing::FakeSettingsWindow;
+using test_support::EntriesOf;
+using test_support::FakeSettingsWindow;
 using ::testing::IsEmpty;
-using testing::PathText;
-using testing::Repeated;
-using testing::ShownMessage;
-using testing::WriteRepeated;
+using test_support::PathText;
+using test_support::Repeated;
+using test_support::ShownMessage;
+using test_support::WriteRepeated;
 
 // The controls as the settings commands see them.
 struct Controls {
   std::u16string start_number;
   std::u16string csv_path;
-  bool kanma = false;
+  bool comma = false;
   bool tab = false;
   std::u16string event_template;
   bool operator==(const Controls&) const = default;
@@ -41,7 +41,7 @@ struct Controls {
 
 void PrintTo(const Controls& c, std::ostream* os) {
   *os << "{\"" << Utf16ToUtf8(c.start_number) << "\", \"" << Utf16ToUtf8(c.csv_path) << "\", "
-      << (c.kanma ? "kanma" : "-") << ", " << (c.tab ? "tab" : "-") << ", "
+      << (c.comma ? "comma" : "-") << ", " << (c.tab ? "tab" : "-") << ", "
       << c.event_template.size() << " code units of template}";
 }
 
@@ -58,10 +58,10 @@ struct SettingsRun {
 };
 
 void PutText(std::string& out, const std::u16string& text) {
-  testing::PutBytes(out, text.data(), text.size() * sizeof(char16_t));
+  test_support::PutBytes(out, text.data(), text.size() * sizeof(char16_t));
 }
 
-bool GetText(testing::ReportReader& reader, std::u16string& text) {
+bool GetText(test_support::ReportReader& reader, std::u16string& text) {
   std::string bytes;
   if (!reader.Bytes(bytes)) return false;
   text.assign(bytes.size() / sizeof(char16_t), u'\0');
@@ -73,26 +73,26 @@ bool GetText(testing::ReportReader& reader, std::u16string& text) {
 // in the child first (give up root, say).
 SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
                        const std::function<void()>& prepare = {}) {
-  const testing::ChildProcess process = testing::RunInChild([&] {
+  const test_support::ChildProcess process = test_support::RunInChild([&] {
     if (prepare) prepare();
     FakeSettingsWindow window;
     window.start_number = kBefore.start_number;
     window.csv_path = kBefore.csv_path;
-    window.kanma = kBefore.kanma;
+    window.comma = kBefore.comma;
     window.tab = kBefore.tab;
     window.event_template = kBefore.event_template;
     window.dialogs.answers.push_back(PathText(chosen));
     command == Command::kSave ? SaveSettings(window) : LoadSettings(window);
     std::string report;
-    testing::PutNumber(report, window.message_service.shown.size());
+    test_support::PutNumber(report, window.message_service.shown.size());
     for (const ShownMessage& m : window.message_service.shown) {
-      testing::PutNumber(report, static_cast<std::uint64_t>(m.kind));
+      test_support::PutNumber(report, static_cast<std::uint64_t>(m.kind));
       PutText(report, m.text);
     }
     PutText(report, window.start_number);
     PutText(report, window.csv_path);
-    testing::PutNumber(report, window.kanma);
-    testing::PutNumber(report, window.tab);
+    test_support::PutNumber(report, window.comma);
+    test_support::PutNumber(report, window.tab);
     PutText(report, window.event_template);
     return report;
   });
@@ -100,8 +100,8 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
   run.peak_memory_kib = process.peak_memory_kib;
   run.failure = process.failure;
   if (!process.exited) return run;
-  testing::ReportReader reader(process.report);
-  std::uint64_t count = 0, kanma = 0, tab = 0;
+  test_support::ReportReader reader(process.report);
+  std::uint64_t count = 0, comma = 0, tab = 0;
   if (!reader.Number(count)) return run;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t kind = 0;
@@ -110,60 +110,102 @@ SettingsRun RunInChild(Command command, const std::filesystem::path& chosen,
     run.shown.push_back({static_cast<MessageKind>(kind), std::move(text)});
   }
   if (!GetText(reader, run.after.start_number) || !GetText(reader, run.after.csv_path) ||
-      !reader.Number(kanma) || !reader.Number(tab) || !GetText(reader, run.after.event_template)) {
+      !reader.Number(comma) || !reader.Number(tab) || !GetText(reader, run.after.event_template)) {
     run.failure = "the run's report is incomplete";
     return run;
   }
-  run.after.kanma = kanma != 0;
+  run.after.comma = comma != 0;
   run.after.tab = tab != 0;
   run.completed = true;
   return run;
 }
 
-std::u16string SystemText(int err) { return Utf8ToUtf16(std::strerror(err)); }
-
-void BecomeNobody() { testing::BecomeNobody(); }
+void BecomeNobody() { test_support::BecomeNobody(); }
 
 // A folder holding an earlier settings file.
 class SettingsFault : public ::testing::Test {
  protected:
   SettingsFault() : folder_(dir_ / "settings") {
     std::filesystem::create_directory(folder_);
-    testing::WriteBytes(Earlier(), kEarlierBytes);
+    test_support::WriteBytes(Earlier(), kEarlierBytes);
   }
 
   std::filesystem::path Earlier() const { return folder_ / "old.mgp"; }
 
   void ExpectEarlierFileKept() {
-    EXPECT_EQ(testing::ReadBytes(Earlier()), kEarlierBytes);
+    EXPECT_EQ(test_support::ReadBytes(Earlier()), kEarlierBytes);
     EXPECT_THAT(EntriesOf(folder_), ElementsAre("old.mgp"));
   }
 
   static constexpr char kEarlierBytes[] = "9000\r\n\r\nTrue\r\nFalse\r\n\x96\xbc=#1#\r\n";
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::filesystem::path folder_;
 };
 
-// Permissions only bind a process that is not root, so each run gives up root first.
-TEST_F(SettingsFault, SavingIntoAReadOnlyFolderIsReportedAndWritesNothing) {
+std::u16string NotSaved(const std::filesystem::path& file, std::u16string_view what,
+                        std::u16string_view why) {
+  return u"設定ファイルを保存できませんでした。\r\n「" + PathText(file) + u"」" +
+         std::u16string(what) + u"（" + std::u16string(why) + u"）";
+}
+
+struct SaveFaultCase {
+  const char* name;
+  std::string chosen;  // in the settings folder
+  std::function<void(const std::filesystem::path& folder)> arrange;
+  bool as_nobody;
+  std::u16string_view what;
+  std::u16string_view reason;
+};
+
+class SaveFault : public SettingsFault, public ::testing::WithParamInterface<SaveFaultCase> {};
+
+// The description names the file the user chose, never the temporary file written first, and
+// gives the reason in Japanese. Permissions bind only a process that is not root.
+TEST_P(SaveFault, NamesTheChosenFileWithAJapaneseReason) {
+  const SaveFaultCase& c = GetParam();
+  if (c.arrange) c.arrange(folder_);
+  const std::filesystem::path chosen = folder_ / c.chosen;
+  const SettingsRun run = RunInChild(Command::kSave, chosen, c.as_nobody ? BecomeNobody : nullptr);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown,
+              ElementsAre(ShownMessage{MessageKind::kWarning, NotSaved(chosen, c.what, c.reason)}));
+  EXPECT_EQ(run.after, kBefore);
+  EXPECT_EQ(test_support::ReadBytes(Earlier()), kEarlierBytes);
+}
+
+const auto kReadOnlyFolder = [](const std::filesystem::path& folder) {
   // The earlier file itself may be written: it is the folder that refuses the new file.
-  std::filesystem::permissions(Earlier(), std::filesystem::perms(0666));
-  std::filesystem::permissions(folder_, std::filesystem::perms(0555));
-  for (const char* name : {"old.mgp", "new.mgp"}) {
-    const SettingsRun run = RunInChild(Command::kSave, folder_ / name, BecomeNobody);
-    ASSERT_TRUE(run.completed) << run.failure;
-    ASSERT_EQ(run.shown.size(), 1u) << name;
-    EXPECT_EQ(run.shown[0].kind, MessageKind::kWarning);
-    // The temporary file's name is random; the rest of the text is not.
-    const std::u16string& text = run.shown[0].text;
-    EXPECT_TRUE(text.starts_with(u"設定ファイルを保存できませんでした。\r\n「" +
-                                 PathText(folder_ / ".") + Utf8ToUtf16(name) + u"."))
-        << Utf16ToUtf8(text);
-    EXPECT_TRUE(text.ends_with(u".part」を作成できませんでした（" + SystemText(EACCES) + u"）"))
-        << Utf16ToUtf8(text);
-    EXPECT_EQ(run.after, kBefore);
-    ExpectEarlierFileKept();
-  }
+  std::filesystem::permissions(folder / "old.mgp", std::filesystem::perms(0666));
+  std::filesystem::permissions(folder, std::filesystem::perms(0555));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SaveFault,
+    ::testing::Values(
+        SaveFaultCase{"ReplacingInAReadOnlyFolder", "old.mgp", kReadOnlyFolder, true,
+                      u"に書き込めませんでした", reason::kNoPermission},
+        SaveFaultCase{"NewFileInAReadOnlyFolder", "new.mgp", kReadOnlyFolder, true,
+                      u"に書き込めませんでした", reason::kNoPermission},
+        SaveFaultCase{"MissingFolder", "gone/new.mgp", nullptr, false, u"に書き込めませんでした",
+                      reason::kNotFound},
+        SaveFaultCase{
+            "AFolderOfThatName", "dir.mgp",
+            [](const auto& folder) { std::filesystem::create_directory(folder / "dir.mgp"); },
+            false, u"に書き込めませんでした", reason::kIsFolder},
+        // The temporary file's name is kept short, so the chosen name itself is too long.
+        SaveFaultCase{"NameTooLong", std::string(300, 'n') + ".mgp", nullptr, false,
+                      u"を置き換えられませんでした", reason::kNameTooLong}),
+    test_support::CaseName());
+
+// A name near the system's limit still leaves room for the temporary file beside it.
+TEST_F(SettingsFault, ANameNearTheLimitIsSaved) {
+  const std::filesystem::path chosen = folder_ / (std::string(251, 'n') + ".mgp");
+  const SettingsRun run = RunInChild(Command::kSave, chosen);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, IsEmpty());
+  EXPECT_EQ(test_support::ReadBytes(chosen).substr(0, 4), "12\r\n");
+  EXPECT_THAT(EntriesOf(folder_),
+              ::testing::UnorderedElementsAre("old.mgp", chosen.filename().string()));
 }
 
 // In a sticky folder anyone may create files, but only a file's owner may replace it: the
@@ -174,10 +216,11 @@ TEST_F(SettingsFault, AFileThatMayNotBeReplacedIsReportedAndLeavesNoTemporaryFil
   std::filesystem::permissions(folder_, std::filesystem::perms(01777));
   const SettingsRun run = RunInChild(Command::kSave, Earlier(), BecomeNobody);
   ASSERT_TRUE(run.completed) << run.failure;
-  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
-                             MessageKind::kWarning,
-                             u"設定ファイルを保存できませんでした。\r\n「" + PathText(Earlier()) +
-                                 u"」を置き換えられませんでした（" + SystemText(EPERM) + u"）"}));
+  EXPECT_THAT(run.shown,
+              ElementsAre(ShownMessage{MessageKind::kWarning,
+                                       u"設定ファイルを保存できませんでした。\r\n「" +
+                                           PathText(Earlier()) + u"」を置き換えられませんでした（" +
+                                           reason::kNoPermission + u"）"}));
   ExpectEarlierFileKept();
 }
 
@@ -191,7 +234,7 @@ TEST_F(SettingsFault, AWriteProtectedFileIsNotReplaced) {
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
                              MessageKind::kWarning,
                              u"設定ファイルを保存できませんでした。\r\n「" + PathText(Earlier()) +
-                                 u"」に書き込めませんでした（" + SystemText(EACCES) + u"）"}));
+                                 u"」に書き込めませんでした（" + reason::kNoPermission + u"）"}));
   ExpectEarlierFileKept();
 }
 
@@ -202,7 +245,7 @@ TEST_F(SettingsFault, AFileThatMayNotBeReadIsReportedAndChangesNoControl) {
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
                              MessageKind::kWarning,
                              u"設定ファイルを読み込めませんでした。\r\n「" + PathText(Earlier()) +
-                                 u"」を開けませんでした（" + SystemText(EACCES) + u"）"}));
+                                 u"」を開けませんでした（" + reason::kNoPermission + u"）"}));
   EXPECT_EQ(run.after, kBefore);
   std::filesystem::permissions(Earlier(), std::filesystem::perms::owner_read);
   ExpectEarlierFileKept();
@@ -234,7 +277,7 @@ TEST_P(HugeSettingsLine, LoadsAsItsLinesSay) {
   RecordProperty("peak_memory_kib", std::to_string(run.peak_memory_kib));
   EXPECT_EQ(run.shown, c.shown);
   EXPECT_EQ(run.after, c.after);
-  EXPECT_EQ(testing::ReadBytes(Earlier()), kEarlierBytes);
+  EXPECT_EQ(test_support::ReadBytes(Earlier()), kEarlierBytes);
   EXPECT_THAT(EntriesOf(folder_), ::testing::UnorderedElementsAre("old.mgp", "huge.mgp"));
 }
 
@@ -245,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the template, which the file does not have, becomes empty.
         HugeLineCase{"TheOnlyLineIsTheStartNumber",
                      {"", kPattern, kLineRepeats, ""},
-                     {u"abcあ", kBefore.csv_path, kBefore.kanma, kBefore.tab, u""},
+                     {u"abcあ", kBefore.csv_path, kBefore.comma, kBefore.tab, u""},
                      {}},
         HugeLineCase{"AThirdLineOfNoTruthValueChangesNothing",
                      {"1\r\np\r\n", kPattern, kLineRepeats, "\r\nFalse\r\nT\r\n"},
@@ -258,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"1\r\np\r\n", "0", 100u << 20, "1\r\nFalse\r\n"},
                      {u"1", u"p", true, false, u""},
                      {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

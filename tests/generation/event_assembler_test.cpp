@@ -20,11 +20,18 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using Path = EventAssembler::Path;
 
 const char* PathName(Path path) {
-  return path == Path::kAssembled ? "assembled" : "literal passes";
+  switch (path) {
+    case Path::kAssembled:
+      return "assembled";
+    case Path::kStretchPasses:
+      return "stretch passes";
+    case Path::kLiteralPasses:
+      break;
+  }
+  return "literal passes";
 }
 
 // What the run wrote before there was an assembler: decode the line, cut it, run the passes,
@@ -88,19 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"SharedHashWithDigitFields", u"#1#2#", {"1", "2"}, Path::kAssembled},
         AssemblyCase{"AdjacentPlaceholders", u"x#1##2#y", {"", "7"}, Path::kAssembled},
         AssemblyCase{"RepeatedAdjacent", u"(#1##1##2#)", {"x", ""}, Path::kAssembled},
-        AssemblyCase{"EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kRunPasses},
+        AssemblyCase{
+            "EmptyFieldBetweenAdjacentSlots", u"(#1##1##2#)", {"", ""}, Path::kStretchPasses},
         AssemblyCase{"GapLeavesTheLaterPlaceholder", u"#1#,#2#,#4#", {"a", "b"}, Path::kAssembled},
         AssemblyCase{"TenIsNotMatchedByOne", WithUpToTen(u"#10##1#"), Fields({"1", "0"}, 10),
                      Path::kAssembled},
-        AssemblyCase{"FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kRunPasses},
         AssemblyCase{
-            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kRunPasses},
+            "FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kStretchPasses},
         AssemblyCase{
-            "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kRunPasses},
-        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kRunPasses},
-        AssemblyCase{"EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kRunPasses},
+            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kStretchPasses},
+        AssemblyCase{
+            "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kStretchPasses},
+        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kStretchPasses},
+        AssemblyCase{
+            "EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kStretchPasses},
         AssemblyCase{"DigitFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
-                     Fields({"f", "1"}, 10), Path::kRunPasses},
+                     Fields({"f", "1"}, 10), Path::kStretchPasses},
         AssemblyCase{"LetterFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
                      Fields({"f", "x1"}, 10), Path::kAssembled},
         AssemblyCase{"EmptyFieldNextToText", u"[#1#][#2#]", {"", ""}, Path::kAssembled},
@@ -121,21 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                      Path::kAssembled},
         AssemblyCase{
             "CharacterThatCodePage932CannotHold", u"#1#\U0001F600＄", {"x"}, Path::kAssembled},
-        AssemblyCase{"SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kAssembled},
-        AssemblyCase{"SurrogatePairAroundAField", u"\xD83D#1#\xDE00", {"x"}, Path::kAssembled},
-        AssemblyCase{"SurrogatesAroundARunThatThePassesEmpty",
+        AssemblyCase{
+            "SurrogatePairAroundAnEmptyField", u"\xD83D#1#\xDE00", {""}, Path::kLiteralPasses},
+        AssemblyCase{"SurrogatePairAroundAField", u"\xD83D#1#\xDE00", {"x"}, Path::kLiteralPasses},
+        AssemblyCase{"SurrogateHalvesWithTextBetween", u"\xD83D#1#x\xDE00", {""}, Path::kAssembled},
+        AssemblyCase{"SurrogatesAroundAStretchThatThePassesEmpty",
                      u"\xD83D#1##2#\xDE00 #2#",
                      {"#2#", ""},
-                     Path::kRunPasses},
+                     Path::kLiteralPasses},
         AssemblyCase{"OnlyTheRunsOfTheFieldGoThroughThePasses",
                      u"a=#1#;b=#2#;c=#3##1#",
                      {"#3#", "\x82\xa0", "9"},
-                     Path::kRunPasses},
+                     Path::kStretchPasses},
         AssemblyCase{"SurrogatesAroundEmptyAdjacentFields",
                      u"\xD83D#1##2#\xDE00\xDE00",
                      {"", ""},
-                     Path::kAssembled}),
-    [](const auto& info) { return std::string(info.param.name); });
+                     Path::kLiteralPasses}),
+    test_support::CaseName());
 
 struct DelimiterCase {
   const char* name;
@@ -172,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "a\x81\x41"
                                     "b\x81\x41"
                                     "c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
-using Random = testing::SeededRandom;
+using Random = test_support::SeededRandom;
 
 // Templates and fields made mostly of "#", digits and line breaks, with whole placeholders
 // thrown in, so that shared "#", joins across fields and placeholders brought in by fields
@@ -283,10 +295,10 @@ TEST(EventAssemblerProperty, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLine)
 class GenerationRunOutput : public ::testing::Test {
  protected:
   GenerationRunOutput() : folder_(dir_.path()) {}
-  testing::TempDir dir_;
-  testing::FakeMessages messages_;
-  testing::FakeViewer viewer_;
-  testing::FakeProgramFolder folder_;
+  test_support::TempDir dir_;
+  test_support::FakeMessages messages_;
+  test_support::FakeViewer viewer_;
+  test_support::FakeOutputFolder folder_;
 };
 
 TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
@@ -301,7 +313,7 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
   };
   std::string csv;
   for (const std::string& line : lines) csv += line + "\r\n";
-  testing::WriteBytes(dir_ / "data.csv", csv);
+  test_support::WriteBytes(dir_ / "data.csv", csv);
 
   std::string expected = "\r\n";
   int assembled = 0;
@@ -330,7 +342,7 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
       services);
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
   EXPECT_THAT(messages_.shown, ::testing::IsEmpty());
-  EXPECT_EQ(testing::ReadBytes(dir_ / "tmp.txt"), expected);
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), expected);
 }
 
 // Far more output than one block of the output file, so that blocks follow one another.
@@ -344,14 +356,14 @@ TEST_F(GenerationRunOutput, ManyBlocksFollowInOrder) {
     expected += LiteralPassBytes(event_template, i, line, u",");
   }
   ASSERT_GT(expected.size(), 4u << 20);
-  testing::WriteBytes(dir_ / "data.csv", csv);
+  test_support::WriteBytes(dir_ / "data.csv", csv);
   const std::string csv_path = (dir_ / "data.csv").string();
   GenerationServices services{messages_, viewer_, folder_};
   RunGeneration(
       {u"0", event_template, std::u16string(csv_path.begin(), csv_path.end()), true, false},
       services);
   EXPECT_THAT(messages_.shown, ::testing::IsEmpty());
-  EXPECT_TRUE(testing::ReadBytes(dir_ / "tmp.txt") == expected);
+  EXPECT_TRUE(test_support::ReadBytes(dir_ / "tmp.txt") == expected);
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "generation/generation_run.h"
+#include "generation/placeholders.h"
 #include "platform/cp932.h"
 #include "support/seeded_random.h"
 
 namespace mogurappa {
 namespace {
 
-using Random = testing::SeededRandom;
+using Random = test_support::SeededRandom;
 
 // Long lines, so that stretches of lead bytes run across the 64-byte blocks, made mostly of
 // lead bytes, second bytes, kana, the delimiter, "#" and digits.

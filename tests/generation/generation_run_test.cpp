@@ -14,31 +14,29 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::FakeMessages;
-using testing::FakeProgramFolder;
-using testing::FakeViewer;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::PathText;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
 class GenerationRun : public ::testing::Test {
  protected:
-  GenerationRun() : folder_(dir_ / "program") { std::filesystem::create_directory(dir_ / "program"); }
+  GenerationRun() : folder_(dir_ / "program") {
+    std::filesystem::create_directory(dir_ / "program");
+  }
 
   std::filesystem::path Csv(const std::string& bytes, const char* name = "data.csv") {
     WriteBytes(dir_ / name, bytes);
     return dir_ / name;
-  }
-
-  static std::u16string PathText(const std::filesystem::path& path) {
-    return std::u16string(path.native().begin(), path.native().end());
   }
 
   GenerationInput Input(std::u16string start, std::u16string event_template,
@@ -63,7 +61,7 @@ class GenerationRun : public ::testing::Test {
   TempDir dir_;
   FakeMessages messages_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
 TEST_F(GenerationRun, WorkedExampleWritesTwelveLinesAndOpensTheViewer) {
@@ -96,6 +94,28 @@ TEST_F(GenerationRun, JapaneseTextIsWrittenInCodePage932) {
             "\x96\xbc\x91\x4f=\x82\xe0\x82\xae\r\n"
             "\x92\x6c=\x81\x60\xb1\r\n"
             "\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n");
+}
+
+// A template typed with a Linux input method holds 〜 and − where Windows types ～ and －; the
+// events must hold the code page's characters, whether a field passes through as bytes or has to
+// be converted (FF is no character and becomes U+FFFD, then "?").
+TEST_F(GenerationRun, LookAlikesInTheTemplateAreWrittenAsTheCharactersTheyStandFor) {
+  Run(Input(u"", u"\u301c#1#\u2212\u00a5#2#\u203e", Csv("a,b\r\n\x82\xa0,\xff\r\n")));
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()),
+            "\r\n"
+            "CE_0000 { \r\n"
+            "\x81\x60"
+            "a\x81\x7c\x5c"
+            "b\x7e\r\n"
+            "}\r\n"
+            "\r\n"
+            "\r\n"
+            "CE_0001 { \r\n"
+            "\x81\x60\x82\xa0\x81\x7c\x5c?\x7e\r\n"
             "}\r\n"
             "\r\n"
             "\r\n");
@@ -139,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         DelimiterCase{"NeitherOptionKeepsTheLineWhole", false, false, "a,b\tc", u"[#1#]",
                       "[a,b\tc]"},
         DelimiterCase{"LfOnlyFileIsOneLine", true, false, "a\nb,c\n", u"#1#|#2#", "a\nb|c\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct WarningCase {
   const char* name;
@@ -199,13 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"FieldCountBeforeEventNumber", u"9999", u"#1#", "data.csv", "a\r\nb,c",
                     u"最大置換番号#1#　と　CSVファイル2行目の項目数2が一致していません。\r\n"
                     u"読込を中止します。"},
-        WarningCase{"EventNumberOverNineThousandNineHundredNinetyNine", u"9999", u"#1#",
-                    "data.csv", "a\r\nb",
-                    u"2行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
-        WarningCase{"EmptyLinesCountTowardsTheEventNumber", u"9998", u"#1#", "data.csv",
-                    "a\r\n\r\nb",
-                    u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        WarningCase{
+            "EventNumberOverNineThousandNineHundredNinetyNine", u"9999", u"#1#", "data.csv",
+            "a\r\nb",
+            u"2行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
+        WarningCase{
+            "EmptyLinesCountTowardsTheEventNumber", u"9998", u"#1#", "data.csv", "a\r\n\r\nb",
+            u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"}),
+    test_support::CaseName());
 
 TEST_F(GenerationRun, StartNumberBeyondTheIntegerRangeIsAnUnexpectedError) {
   WriteBytes(Output(), "earlier output");
@@ -217,6 +238,48 @@ TEST_F(GenerationRun, StartNumberBeyondTheIntegerRangeIsAnUnexpectedError) {
   EXPECT_GT(messages_.shown[0].text.size(), std::u16string_view(kUnexpected).size());
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
 }
+
+struct EncodingCase {
+  const char* name;
+  std::string csv;
+  std::u16string event_template;
+  std::string events;  // everything after the empty entry at the start
+};
+
+class GenerationCsvEncoding : public GenerationRun,
+                              public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(GenerationCsvEncoding, ByteOrderMarkMeansUtf8AndTheOutputIsCodePage932) {
+  const EncodingCase& c = GetParam();
+  Run(Input(u"0", c.event_template, Csv(c.csv)));
+  EXPECT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(ReadBytes(Output()), "\r\n" + c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, GenerationCsvEncoding,
+    ::testing::Values(
+        EncodingCase{"MarkIsDropped",
+                     "\xEF\xBB\xBF"
+                     "abc",
+                     u"#1#", "CE_0000 { \r\nabc\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"JapaneseIsEncodedAgain", "\xEF\xBB\xBF\xE6\x9D\xB1\xE4\xBA\xAC,x", u"#1#=#2#",
+                     "CE_0000 { \r\n\x93\x8c\x8b\x9e=x\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"WhatCodePage932CannotHoldIsAQuestionMark", "\xEF\xBB\xBF\xF0\x9F\x98\x80",
+                     u"<#1#>", "CE_0000 { \r\n<?>\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"InvalidUtf8IsAReplacementCharacter",
+                     "\xEF\xBB\xBF"
+                     "a\xFF"
+                     "b",
+                     u"#1#", "CE_0000 { \r\na?b\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"FieldsTakePartInThePasses", "\xEF\xBB\xBF#2#,\xE5\x80\xA4", u"#1#/#2#",
+                     "CE_0000 { \r\n\x92\x6c/\x92\x6c\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"AnEmptyFirstLineAfterTheMarkStillCounts", "\xEF\xBB\xBF\r\nx", u"#1#",
+                     "\r\nCE_0001 { \r\nx\r\n}\r\n\r\n\r\n"},
+        // Without the mark the same bytes are code page 932, which holds them as they are.
+        EncodingCase{"WithoutTheMarkItIsCodePage932", "\xE6\x9D\xB1", u"#1#",
+                     "CE_0000 { \r\n\xE6\x9D\xB1\r\n}\r\n\r\n\r\n"}),
+    test_support::CaseName());
 
 struct NoticeCase {
   const char* name;
@@ -239,10 +302,12 @@ TEST_P(GenerationWithoutData, IsAnUnexpectedErrorThatKeepsTheEarlierOutput) {
   EXPECT_THAT(viewer_.opened, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Csv, GenerationWithoutData,
-                         ::testing::Values(NoticeCase{"NoLines", ""},
-                                           NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Csv, GenerationWithoutData,
+    ::testing::Values(NoticeCase{"NoLines", ""}, NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"},
+                      NoticeCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF"},
+                      NoticeCase{"AByteOrderMarkAndEmptyLines", "\xEF\xBB\xBF\r\n\r\n"}),
+    test_support::CaseName());
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
   // As root a read-only folder is still writable, so make the failures real in other ways.
@@ -291,7 +356,7 @@ TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   std::string csv;
   for (int i = 0; i < 2000; ++i) csv += "some field text\r\n";
   const auto csv_path = Csv(csv);
-  EXPECT_TRUE(testing::RunWithFileSizeLimit(8192, [&] {
+  EXPECT_TRUE(test_support::RunWithFileSizeLimit(8192, [&] {
     const auto outcome = Run(Input(u"0", u"#1#", csv_path));
     return outcome.kind == GenerationOutcome::Kind::kNotice && messages_.shown.size() == 1 &&
            messages_.shown[0].text.starts_with(kUnexpected) && viewer_.opened.empty();
@@ -300,20 +365,54 @@ TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
 }
 
+// Blocks after the first are written while later lines are read: a write that fails there
+// must give the same outcome as one that fails at once, a later line's warning included.
+TEST_F(GenerationRun, ADiskThatFillsAfterSomeBlocksGivesTheSameOutcome) {
+  struct Case {
+    std::string last_line;
+    MessageKind kind;
+    std::u16string message_start;
+  };
+  const Case cases[] = {
+      {"v", MessageKind::kNotice, kUnexpected},
+      {"a,b", MessageKind::kWarning, u"最大置換番号#1#　と　CSVファイル1501行目の項目数2"},
+  };
+  const std::u16string event_template = std::u16string(3000, u'あ') + u"#1#";
+  for (const Case& c : cases) {
+    WriteBytes(Output(), "earlier output");
+    std::string csv;
+    for (int i = 0; i < 1500; ++i) csv += "v\r\n";
+    csv += c.last_line + "\r\n";
+    const auto csv_path = Csv(csv);
+    messages_.shown.clear();
+    EXPECT_TRUE(test_support::RunWithFileSizeLimit(
+        3 << 20,
+        [&] {
+          Run(Input(u"0", event_template, csv_path));
+          return messages_.shown.size() == 1 && messages_.shown[0].kind == c.kind &&
+                 messages_.shown[0].text.starts_with(c.message_start) && viewer_.opened.empty();
+        }))
+        << "last line " << c.last_line;
+    EXPECT_EQ(ReadBytes(Output()), "earlier output");
+    EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
+  }
+}
+
 TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   viewer_.failure = u"no editor";
   const auto outcome = Run(Input(u"9000", u"#1#", Csv("a")));
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
-  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
-                                   MessageKind::kNotice, std::u16string(kUnexpected) + u"no editor"}));
+  EXPECT_THAT(
+      messages_.shown,
+      ElementsAre(ShownMessage{MessageKind::kNotice, std::u16string(kUnexpected) + u"no editor"}));
   EXPECT_EQ(ReadBytes(Output()), "\r\nCE_9000 { \r\na\r\n}\r\n\r\n\r\n");
 }
 
-TEST_F(GenerationRun, AProgramFolderThatCannotBeFoundIsAnUnexpectedError) {
+TEST_F(GenerationRun, AnOutputFolderThatCannotBeFoundIsAnUnexpectedError) {
   folder_.failure = u"unknown";
   Run(Input(u"9000", u"#1#", Csv("a")));
-  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
-                                   MessageKind::kNotice, std::u16string(kUnexpected) + u"unknown"}));
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
+                                                        std::u16string(kUnexpected) + u"unknown"}));
 }
 
 TEST_F(GenerationRun, AFifoIsNoCsvFile) {

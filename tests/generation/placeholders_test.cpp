@@ -6,7 +6,6 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 struct CountCase {
   const char* name;
@@ -42,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"FullwidthDigitIsText", u"#１#", 0},
         CountCase{"TenIsNotOne", u"#10#", 0},
         CountCase{"AllNinetyNine", AllPlaceholders(99) + u"#100#", 99}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct ExpandCase {
   const char* name;
@@ -81,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"FinalLineBreakGivesAnEmptyLineBeforeTheBrace", u"A=#1#\r\n", 1, {u"x"},
                    u"A=x\r\n"},
         ExpandCase{"JapaneseText", u"名前=#1#　#2#", 1, {u"もぐら", u"①"}, u"名前=もぐら　①"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(EventHeading, NumberHasAtLeastFourDigits) {
   EXPECT_EQ(EventHeading(0), u"CE_0000 { ");

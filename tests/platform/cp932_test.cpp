@@ -10,7 +10,6 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 struct RoundTrip {
   const char* name;
@@ -48,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"WhiteSquare", u"□", "\x81\xa0"},
         RoundTrip{"ControlCharacters", u"\t\r\n", "\t\r\n"},
         RoundTrip{"Empty", u"", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Cp932Encode, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
   EXPECT_EQ(EncodeCp932(u"a\u00e9b"), "a?b");
@@ -62,29 +61,48 @@ TEST(Cp932Encode, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
 struct LookAlike {
   const char* name;
   char16_t character;
+  std::string bytes;
 };
 
 class Cp932LookAlike : public ::testing::TestWithParam<LookAlike> {};
 
-// Every platform writes the same bytes: no look-alike ("best fit") mappings, and nothing from the
-// edges of one system's table that another system's table lacks.
-TEST_P(Cp932LookAlike, IsWrittenAsAQuestionMark) {
+// Input methods and other programs type these where the code page has a character of its own
+// that looks the same; writing them as "?" would lose what the user typed. Every platform writes
+// the same bytes, and reading them gives the code page's own character.
+TEST_P(Cp932LookAlike, IsWrittenAsTheCharacterItStandsFor) {
   const std::u16string text = std::u16string(u"[") + GetParam().character + u"]";
-  EXPECT_EQ(EncodeCp932(text), "[?]");
+  EXPECT_EQ(EncodeCp932(text), "[" + GetParam().bytes + "]");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, Cp932LookAlike,
-    ::testing::Values(LookAlike{"YenSign", u'\u00a5'}, LookAlike{"WaveDash", u'\u301c'},
-                      LookAlike{"MinusSign", u'\u2212'}, LookAlike{"EmDash", u'\u2014'},
-                      LookAlike{"DoubleVerticalLine", u'\u2016'}, LookAlike{"Overline", u'\u203e'},
-                      LookAlike{"CentSign", u'\u00a2'}, LookAlike{"PoundSign", u'\u00a3'},
-                      LookAlike{"NotSign", u'\u00ac'}, LookAlike{"C1Control", u'\u0080'},
-                      LookAlike{"PrivateUseF8F0", u'\uf8f0'},
-                      LookAlike{"PrivateUseF8F3", u'\uf8f3'}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Characters, Cp932LookAlike,
+                         ::testing::Values(LookAlike{"WaveDash", u'\u301c', "\x81\x60"},
+                                           LookAlike{"DoubleVerticalLine", u'\u2016', "\x81\x61"},
+                                           LookAlike{"MinusSign", u'\u2212', "\x81\x7c"},
+                                           LookAlike{"EmDash", u'\u2014', "\x81\x5c"},
+                                           LookAlike{"CentSign", u'\u00a2', "\x81\x91"},
+                                           LookAlike{"PoundSign", u'\u00a3', "\x81\x92"},
+                                           LookAlike{"NotSign", u'\u00ac', "\x81\xca"},
+                                           LookAlike{"YenSign", u'\u00a5', "\x5c"},
+                                           LookAlike{"Overline", u'\u203e', "\x7e"}),
+                         test_support::CaseName());
 
-TEST(Cp932Encode, EveryCharacterWrittenReadsBackAsItself) {
+TEST(Cp932Encode, LookAlikesAmongOtherTextKeepTheirPlace) {
+  // Runs of ordinary text on both sides, a look-alike at either end, and two in a row.
+  EXPECT_EQ(EncodeCp932(u"\u301c10\u2212\u00a5あ\u203e"),
+            "\x81\x60"
+            "10\x81\x7c\x5c\x82\xa0\x7e");
+  EXPECT_EQ(EncodeCp932(u"\u2014\u2014"), "\x81\x5c\x81\x5c");
+}
+
+// Nothing from the edges of one system's table that another system's table lacks, and no other
+// best-fit mapping.
+TEST(Cp932Encode, CharactersOnlyOneSystemsTableHoldsAreQuestionMarks) {
+  for (const char16_t c : {u'\u0080', u'\uf8f0', u'\uf8f3'}) {
+    EXPECT_EQ(EncodeCp932(std::u16string(u"[") + c + u"]"), "[?]") << static_cast<unsigned>(c);
+  }
+}
+
+TEST(Cp932Encode, EveryCharacterWrittenReadsBackAsItselfExceptTheLookAlikes) {
   std::vector<unsigned> one_way;
   for (unsigned c = 1; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -93,7 +111,9 @@ TEST(Cp932Encode, EveryCharacterWrittenReadsBackAsItself) {
     if (c != u'?' && bytes == "?") continue;
     if (DecodeCp932(bytes) != text) one_way.push_back(c);
   }
-  EXPECT_THAT(one_way, ::testing::IsEmpty()) << "code points written as another character's bytes";
+  EXPECT_THAT(one_way, ::testing::UnorderedElementsAre(0x00A2, 0x00A3, 0x00A5, 0x00AC, 0x2014,
+                                                       0x2016, 0x203E, 0x2212, 0x301C))
+      << "code points written as another character's bytes";
 }
 
 TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {

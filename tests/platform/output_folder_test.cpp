@@ -18,14 +18,13 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::FakeProgramFolder;
+using test_support::FakeProgramFolder;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -92,11 +91,10 @@ TEST_F(OutputFolder, WritableProgramFolderIsUsedAndLeftAsItWas) {
   const fs::path program = dir_ / "program";
   fs::create_directory(program);
   FakeProgramFolder program_folder(program);
-  OutputFolderService service(program_folder);
+  OutputFolderLocator service(program_folder);
 
-  std::u16string error;
-  EXPECT_EQ(service.ProgramFolder(error), program);
-  EXPECT_THAT(error, IsEmpty());
+  EXPECT_EQ(service.OutputFolder(), program);
+  EXPECT_THAT(service.error(), IsEmpty());
   // Neither the probe's file stays behind nor is the user's folder made for nothing.
   EXPECT_TRUE(fs::is_empty(program));
   EXPECT_FALSE(fs::exists(DataHome()));
@@ -119,10 +117,9 @@ TEST_P(OutputFolderUnwritable, FallsBackToTheUserFolderAndCreatesIt) {
   if (!GetParam().make(dir_, program_folder, immutable)) {
     GTEST_SKIP() << "this machine cannot make such a folder";
   }
-  OutputFolderService service(program_folder);
+  OutputFolderLocator service(program_folder);
 
-  std::u16string error;
-  EXPECT_EQ(service.ProgramFolder(error), UserFolder()) << Utf16ToUtf8(error);
+  EXPECT_EQ(service.OutputFolder(), UserFolder()) << Utf16ToUtf8(service.error());
   EXPECT_TRUE(fs::is_directory(UserFolder()));
 }
 
@@ -158,18 +155,60 @@ INSTANTIATE_TEST_SUITE_P(
               fake.failure = u"プログラムのフォルダーがわかりません";
               return true;
             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(OutputFolder, ExistingUserFolderIsUsedAsItIs) {
   fs::create_directories(UserFolder());
   WriteBytes(UserFolder() / "tmp.txt", "earlier\r\n");
   FakeProgramFolder program_folder(dir_ / "file" / "program");
   WriteBytes(dir_ / "file", "x");
-  OutputFolderService service(program_folder);
+  OutputFolderLocator service(program_folder);
 
-  std::u16string error;
-  EXPECT_EQ(service.ProgramFolder(error), UserFolder());
+  EXPECT_EQ(service.OutputFolder(), UserFolder());
   EXPECT_EQ(ReadBytes(UserFolder() / "tmp.txt"), "earlier\r\n");
+}
+
+struct InstalledCase {
+  const char* name;
+  const char* program;  // the program's folder, relative to the temporary folder
+  const char* system;   // the system folder, relative to the temporary folder
+  bool writes_to_user_folder;
+};
+
+class InstalledProgram : public OutputFolder,
+                         public ::testing::WithParamInterface<InstalledCase> {};
+
+// An installed copy never writes beside itself, though its folder takes new files (as it does
+// for root): the system's folders belong to the package manager.
+TEST_P(InstalledProgram, WritesToTheUserFolderOnlyFromInsideASystemFolder) {
+  const InstalledCase& c = GetParam();
+  fs::create_directories(dir_ / "prefix" / "bin");
+  fs::create_directories(dir_ / "prefix2" / "bin");
+  fs::create_directory_symlink(dir_ / "prefix" / "bin", dir_ / "link");
+  FakeProgramFolder program_folder(dir_ / c.program);
+  OutputFolderLocator service(program_folder, {dir_ / "elsewhere", dir_ / c.system});
+
+  const fs::path expected = c.writes_to_user_folder ? UserFolder() : dir_ / c.program;
+  EXPECT_EQ(service.OutputFolder(), expected) << Utf16ToUtf8(service.error());
+  EXPECT_TRUE(fs::is_empty(dir_ / "prefix" / "bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, InstalledProgram,
+    ::testing::Values(InstalledCase{"BelowThePrefix", "prefix/bin", "prefix", true},
+                      InstalledCase{"ThePrefixItself", "prefix", "prefix", true},
+                      InstalledCase{"PrefixWithATrailingSlash", "prefix/bin", "prefix/", true},
+                      InstalledCase{"ReachedThroughALink", "link", "prefix", true},
+                      InstalledCase{"PrefixNamedThroughALink", "prefix/bin", "link", true},
+                      InstalledCase{"AFolderWhoseNameStartsTheSame", "prefix2/bin", "prefix",
+                                    false},
+                      InstalledCase{"AFolderAboveThePrefix", ".", "prefix", false}),
+    test_support::CaseName());
+
+TEST(SystemFolders, AreUsrOptAndTheInstallPrefix) {
+  EXPECT_THAT(SystemFolders(), ::testing::IsSupersetOf({fs::path("/usr"), fs::path("/opt")}));
+  EXPECT_TRUE(IsInsideAny(MOGURAPPA_TEST_INSTALL_PREFIX "/bin", SystemFolders()));
+  EXPECT_FALSE(IsInsideAny(fs::temp_directory_path(), SystemFolders()));
 }
 
 struct UncreatableCase {
@@ -186,11 +225,10 @@ TEST_P(UserFolderUncreatable, IsReportedWithTheFolderAndTheReason) {
   fs::create_directories((dir / GetParam().obstacle).parent_path());
   WriteBytes(dir / GetParam().obstacle, "x");
   FakeProgramFolder program_folder(dir / "missing");
-  OutputFolderService service(program_folder);
+  OutputFolderLocator service(program_folder);
 
-  std::u16string error;
-  EXPECT_EQ(service.ProgramFolder(error), std::nullopt);
-  const std::string text = Utf16ToUtf8(error);
+  EXPECT_EQ(service.OutputFolder(), std::nullopt);
+  const std::string text = Utf16ToUtf8(service.error());
   const std::string head = "出力先のフォルダー「" +
                            (dir / GetParam().data_home / "mogurappa").string() +
                            "」を作成できませんでした（";
@@ -203,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     Obstacles, UserFolderUncreatable,
     ::testing::Values(UncreatableCase{"DataHomeIsAFile", "datafile", "datafile"},
                       UncreatableCase{"NameTakenByAFile", "data", "data/mogurappa"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 struct DataFolderCase {
   const char* name;
@@ -223,8 +261,7 @@ TEST_P(UserDataFolderFromEnvironment, FollowsTheXdgRules) {
     ASSERT_NE(user, nullptr);
     expected = std::string(user->pw_dir) + "/.local/share/mogurappa";
   }
-  std::u16string error;
-  EXPECT_EQ(UserDataFolder(error), fs::path(expected));
+  EXPECT_EQ(UserDataFolder(), fs::path(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataFolderCase{"EmptyXdgUsesHome", "", "/home/u", "/home/u/.local/share/mogurappa"},
         DataFolderCase{"RelativeXdgIsIgnored", "data", "/home/u", "/home/u/.local/share/mogurappa"},
         DataFolderCase{"NoHomeUsesThePasswordEntry", std::nullopt, std::nullopt, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/cp932.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -15,13 +16,12 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
   TextReader reader;
@@ -31,6 +31,27 @@ std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
   while (reader.ReadLine(line)) lines.push_back(line);
   EXPECT_FALSE(reader.failed());
   return lines;
+}
+
+// The lines as ReadLineInPlace gives them, each checked for what it promises after its end.
+std::vector<std::string> ReadAllInPlace(const std::filesystem::path& path) {
+  TextReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.ReadLineInPlace(line)) {
+    const char after = line.data()[line.size()];
+    EXPECT_TRUE(after == '\r' || after == '\0') << "after line " << lines.size();
+    lines.emplace_back(line);
+  }
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+std::vector<std::u16string> Decoded(const std::vector<std::string>& lines) {
+  std::vector<std::u16string> decoded;
+  for (const std::string& line : lines) decoded.push_back(DecodeCp932(line));
+  return decoded;
 }
 
 struct LineCase {
@@ -45,6 +66,7 @@ TEST_P(ReadTextLineEndings, CutsLinesAtCrLfAndLoneCr) {
   TempDir dir;
   WriteBytes(dir / "in.txt", GetParam().bytes);
   EXPECT_EQ(ReadAllLines(dir / "in.txt"), GetParam().lines);
+  EXPECT_EQ(Decoded(ReadAllInPlace(dir / "in.txt")), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptyLinesCount", "\r\n\r\nx\r\n\r\n", {u"", u"", u"x", u""}},
         LineCase{"OnlyABreak", "\r\n", {u""}},
         LineCase{"JapaneseDecoded", "\x82\xa0,\x81\x60\r\n", {u"あ,～"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   TempDir dir;
@@ -84,6 +106,36 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
     std::vector<std::size_t> lengths;
     for (const auto& line : ReadAllLines(dir / "in.txt")) lengths.push_back(line.size());
     EXPECT_EQ(lengths, c.lengths);
+    lengths.clear();
+    for (const auto& line : ReadAllInPlace(dir / "in.txt")) lengths.push_back(line.size());
+    EXPECT_EQ(lengths, c.lengths);
+  }
+}
+
+TEST(TextReader, SkipsOnlyAByteOrderMarkAtTheStart) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "a\r\nb", true, {"a", "b"}},
+      {"\xEF\xBB\xBF", true, {}},
+      {"\xEF\xBB\xBF\r\n", true, {""}},
+      {"\xEF\xBB", false, {"\xEF\xBB"}},
+      {"a\xEF\xBB\xBF", false, {"a\xEF\xBB\xBF"}},
+      {"", false, {}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteBytes(dir / "in.txt", c.bytes);
+    TextReader reader;
+    ASSERT_TRUE(reader.Open(dir / "in.txt"));
+    EXPECT_EQ(reader.SkipUtf8Mark(), c.utf8) << c.bytes;
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLineInPlace(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
   }
 }
 
@@ -116,12 +168,25 @@ TEST(FileNames, ANameWithANulNamesNoFile) {
   EXPECT_FALSE(reader.Open(with_nul));
   FileReplacement out(with_nul);
   EXPECT_FALSE(out.Begin());
-  EXPECT_FALSE(out.Commit(true));
+  EXPECT_FALSE(out.Commit(FileReplacement::Durability::kSyncFirst));
   EXPECT_THAT(dir.Entries(), ElementsAre("data.csv"));
   EXPECT_EQ(ReadBytes(dir / "data.csv"), "x");
 }
 
-TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
+// Both ways of committing: durable (fsync and rename), and the quick one, which swaps the names
+// where it can.
+class FileReplacementCommit : public ::testing::TestWithParam<FileReplacement::Durability> {};
+
+INSTANTIATE_TEST_SUITE_P(Commit, FileReplacementCommit,
+                         ::testing::Values(FileReplacement::Durability::kSyncFirst,
+                                           FileReplacement::Durability::kNoSync),
+                         [](const auto& info) {
+                           return info.param == FileReplacement::Durability::kSyncFirst
+                                      ? "SyncFirst"
+                                      : "NoSync";
+                         });
+
+TEST_P(FileReplacementCommit, ReplacesTheWholeFileAndLeavesNothingElse) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old content that is longer than the new one");
   FileReplacement out(dir / "tmp.txt");
@@ -131,7 +196,7 @@ TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingElse) {
   EXPECT_TRUE(out.WriteTextLine(u""));
   // Until the commit the old file is untouched.
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old content that is longer than the new one");
-  ASSERT_TRUE(out.Commit(true));
+  ASSERT_TRUE(out.Commit(GetParam()));
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "\x82\xa0\r\nx\r\n");
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }
@@ -146,7 +211,7 @@ TEST(FileReplacement, LargeWritesArriveInOrder) {
   EXPECT_TRUE(out.Write(big));
   EXPECT_TRUE(out.WriteTextLine(long_line));
   EXPECT_TRUE(out.Write("tail"));
-  ASSERT_TRUE(out.Commit(false));
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kNoSync));
   std::string expected = "head" + big;
   for (std::size_t i = 0; i < long_line.size(); ++i) expected += "\x82\xa0";
   expected += "\r\ntail";
@@ -165,7 +230,7 @@ TEST(FileReplacement, AnAbandonedReplacementLeavesTheOldFile) {
   EXPECT_THAT(dir.Entries(), ElementsAre("tmp.txt"));
 }
 
-TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
+TEST_P(FileReplacementCommit, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
   TempDir dir;
   // A folder where the file should go: the rename fails at the very end.
   std::filesystem::create_directory(dir / "tmp.txt");
@@ -177,7 +242,7 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
     FileReplacement out(target);
     out.Begin();
     out.WriteTextLine(u"data");
-    EXPECT_FALSE(out.Commit(true)) << target;
+    EXPECT_FALSE(out.Commit(GetParam())) << target;
     EXPECT_TRUE(out.failed()) << target;
     EXPECT_THAT(out.error(), ::testing::Not(IsEmpty())) << target;
   }
@@ -187,7 +252,7 @@ TEST(FileReplacement, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
 }
 
 #ifndef _WIN32
-TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
+TEST_P(FileReplacementCommit, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
   TempDir dir;
   WriteBytes(dir / "real.mgp", "old");
   std::filesystem::permissions(dir / "real.mgp", std::filesystem::perms(0640));
@@ -195,7 +260,7 @@ TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
   FileReplacement out(dir / "link.mgp");
   ASSERT_TRUE(out.Begin());
   out.Write("new");
-  ASSERT_TRUE(out.Commit(true));
+  ASSERT_TRUE(out.Commit(GetParam()));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mgp"));
   EXPECT_EQ(ReadBytes(dir / "real.mgp"), "new");
   EXPECT_EQ(std::filesystem::status(dir / "real.mgp").permissions(), std::filesystem::perms(0640));
@@ -205,11 +270,11 @@ TEST(FileReplacement, KeepsTheOldFilesPermissionsAndTheLinkToIt) {
 TEST(FileReplacement, ADiskThatFillsMidwayKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "tmp.txt", "old");
-  EXPECT_TRUE(testing::RunWithFileSizeLimit(4096, [&] {
+  EXPECT_TRUE(test_support::RunWithFileSizeLimit(4096, [&] {
     FileReplacement out(dir / "tmp.txt");
     bool ok = out.Begin();
     for (int i = 0; ok && i < 1000; ++i) ok = out.Write(std::string(4000, 'x'));
-    ok = ok && out.Commit(false);
+    ok = ok && out.Commit(FileReplacement::Durability::kNoSync);
     return !ok && !out.error().empty();
   })) << "the failure was not reported";
   EXPECT_EQ(ReadBytes(dir / "tmp.txt"), "old");

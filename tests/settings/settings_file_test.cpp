@@ -18,23 +18,22 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::FakeSettingsWindow;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::FakeSettingsWindow;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
-std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
+using test_support::PathText;
 
 TEST(SaveSettings, WritesTheStateAsFiveCodePage932Lines) {
   TempDir dir;
   FakeSettingsWindow window;
   window.start_number = u"12";
   window.csv_path = u"C:\\データ\\一覧.csv";
-  window.kanma = false;
+  window.comma = false;
   window.tab = true;
   window.event_template = u"名前=#1#\r\n\t値=#2#";
   window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
@@ -62,6 +61,24 @@ TEST(SaveSettings, EmptyTemplateStillGivesAFifthLine) {
   window.dialogs.answers.push_back(PathText(dir / "noext"));
   SaveSettings(window);
   EXPECT_EQ(ReadBytes(dir / "noext"), "9000\r\n\r\nTrue\r\nFalse\r\n\r\n");
+}
+
+// What a Linux input method typed keeps its meaning in the file and comes back as the code
+// page's own character, which looks the same.
+TEST(SaveSettings, LookAlikesAreSavedAsTheCharactersTheyStandFor) {
+  TempDir dir;
+  FakeSettingsWindow window;
+  window.csv_path = u"\u00a5data.csv";
+  window.event_template = u"10\u301c20\u2212";
+  window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
+  SaveSettings(window);
+  EXPECT_EQ(ReadBytes(dir / "a.mgp"),
+            "9000\r\n\\data.csv\r\nTrue\r\nFalse\r\n10\x81\x60"
+            "20\x81\x7c\r\n");
+  window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
+  LoadSettings(window);
+  EXPECT_EQ(window.event_template, u"10～20－");
+  EXPECT_THAT(window.message_service.shown, IsEmpty());
 }
 
 TEST(SaveSettings, CancelWritesNothing) {
@@ -96,7 +113,7 @@ TEST(SaveSettings, AFailureIsReportedAndTheOldFileStays) {
 TEST(SaveSettings, ADiskThatFillsKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "old.mgp", "old settings");
-  EXPECT_TRUE(testing::RunWithFileSizeLimit(64, [&] {
+  EXPECT_TRUE(test_support::RunWithFileSizeLimit(64, [&] {
     FakeSettingsWindow window;
     window.event_template = std::u16string(1000, u'x');
     window.dialogs.answers.push_back(PathText(dir / "old.mgp"));
@@ -113,7 +130,7 @@ struct LoadCase {
   std::string bytes;
   std::u16string start_number;
   std::u16string csv_path;
-  bool kanma;
+  bool comma;
   bool tab;
   std::u16string event_template;
 };
@@ -132,7 +149,7 @@ TEST_P(LoadHandWrittenFile, SetsTheControlsLineByLine) {
   EXPECT_THAT(window.message_service.shown, IsEmpty());
   EXPECT_EQ(window.start_number, c.start_number);
   EXPECT_EQ(window.csv_path, c.csv_path);
-  EXPECT_EQ(window.kanma, c.kanma);
+  EXPECT_EQ(window.comma, c.comma);
   EXPECT_EQ(window.tab, c.tab);
   EXPECT_EQ(window.event_template, c.event_template);
 }
@@ -167,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"\uFFFD\x7f"
                  u"1",
                  u"\uFFFD\\\uFFFD@.csv", true, false, u"\uFFFD\uFFFD@\r\n\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
   TempDir dir;
@@ -229,7 +246,7 @@ TEST(LoadSettings, ABadOptionLineIsReportedAndChangesNothing) {
                                              u"行目がTrue、Falseまたは数値ではありません。"}));
     EXPECT_EQ(window.start_number, u"9000");
     EXPECT_EQ(window.csv_path, u"");
-    EXPECT_TRUE(window.kanma);
+    EXPECT_TRUE(window.comma);
     EXPECT_FALSE(window.tab);
     EXPECT_EQ(window.event_template, u"kept");
   }
@@ -302,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TruthCase{"Infinity", u"inf", std::nullopt},
                       TruthCase{"TwoSigns", u"+-1", std::nullopt},
                       TruthCase{"Huge", u"1e999", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace mogurappa

@@ -9,7 +9,7 @@
 
 #include "platform/services.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 struct ShownMessage {
   MessageKind kind;
@@ -29,26 +29,49 @@ class FakeMessages : public MessageService {
 
 class FakeViewer : public ViewerService {
  public:
-  std::optional<std::u16string> OpenInViewer(const std::filesystem::path& file) override {
+  bool OpenInViewer(const std::filesystem::path& file) override {
     opened.push_back(file);
-    return failure;
+    error_ = failure.value_or(u"");
+    return !failure;
   }
+  const std::u16string& error() const override { return error_; }
   std::vector<std::filesystem::path> opened;
   std::optional<std::u16string> failure;
+
+ private:
+  std::u16string error_;
 };
 
-class FakeProgramFolder : public ProgramFolderService {
+// A folder given by the test, or the failure it scripts, for either folder interface.
+template <class Service>
+class FakeFolder : public Service {
  public:
-  explicit FakeProgramFolder(std::filesystem::path folder) : folder(std::move(folder)) {}
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) override {
-    if (failure) {
-      error = *failure;
-      return std::nullopt;
-    }
-    return folder;
-  }
+  explicit FakeFolder(std::filesystem::path folder) : folder(std::move(folder)) {}
+  const std::u16string& error() const override { return error_; }
   std::filesystem::path folder;
   std::optional<std::u16string> failure;
+
+ protected:
+  std::optional<std::filesystem::path> Answer() {
+    error_ = failure.value_or(u"");
+    if (failure) return std::nullopt;
+    return folder;
+  }
+
+ private:
+  std::u16string error_;
+};
+
+class FakeProgramFolder : public FakeFolder<ProgramFolderService> {
+ public:
+  using FakeFolder::FakeFolder;
+  std::optional<std::filesystem::path> ProgramFolder() override { return Answer(); }
+};
+
+class FakeOutputFolder : public FakeFolder<OutputFolderService> {
+ public:
+  using FakeFolder::FakeFolder;
+  std::optional<std::filesystem::path> OutputFolder() override { return Answer(); }
 };
 
 // Answers each dialog with the next scripted answer (nullopt: cancel), and records the requests.
@@ -65,4 +88,4 @@ class FakeFileDialogs : public FileDialogService {
   std::vector<std::optional<std::u16string>> answers;
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

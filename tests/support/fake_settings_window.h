@@ -5,7 +5,7 @@
 #include "settings/settings_commands.h"
 #include "support/fake_services.h"
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 class FakeSettingsWindow : public SettingsWindow {
  public:
@@ -15,15 +15,15 @@ class FakeSettingsWindow : public SettingsWindow {
   }
   std::u16string CsvPath() const override { return csv_path; }
   void SetCsvPath(std::u16string_view path) override { csv_path = path; }
-  bool KanmaSelected() const override { return kanma; }
-  void SetKanmaSelected(bool selected) override {
-    kanma = selected;
+  bool CommaSelected() const override { return comma; }
+  void SetCommaSelected(bool selected) override {
+    comma = selected;
     if (selected) tab = false;
   }
   bool TabSelected() const override { return tab; }
   void SetTabSelected(bool selected) override {
     tab = selected;
-    if (selected) kanma = false;
+    if (selected) comma = false;
   }
   std::u16string TemplateText() const override { return event_template; }
   void SetTemplateText(std::u16string_view text) override { event_template = text; }
@@ -32,7 +32,7 @@ class FakeSettingsWindow : public SettingsWindow {
 
   std::u16string start_number = u"9000";
   std::u16string csv_path;
-  bool kanma = true;
+  bool comma = true;
   bool tab = false;
   std::u16string event_template;
   FakeFileDialogs dialogs;
@@ -40,4 +40,4 @@ class FakeSettingsWindow : public SettingsWindow {
   FileChooser chooser{dialogs};
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 bool RunWithFileSizeLimit(std::size_t limit_bytes, const std::function<bool()>& body) {
   const pid_t child = fork();
@@ -23,4 +23,4 @@ bool RunWithFileSizeLimit(std::size_t limit_bytes, const std::function<bool()>& 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <functional>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 // Runs body in the child; true when the child finished and body returned true.
 bool RunWithFileSizeLimit(std::size_t limit_bytes, const std::function<bool()>& body);
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 class SeededRandom {
  public:
@@ -19,4 +19,4 @@ class SeededRandom {
   std::uint64_t state_;
 };
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

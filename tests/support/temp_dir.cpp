@@ -6,7 +6,11 @@
 #include <random>
 #include <stdexcept>
 
-namespace mogurappa::testing {
+#include "platform/unicode.h"
+
+namespace mogurappa::test_support {
+
+std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(path); }
 
 TempDir::TempDir() {
   std::random_device random;
@@ -55,4 +59,4 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace mogurappa::testing {
+namespace mogurappa::test_support {
 
 class TempDir {
  public:
@@ -25,5 +25,7 @@ class TempDir {
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// A path as the window holds it and the messages name it.
+std::u16string PathText(const std::filesystem::path& path);
 
-}  // namespace mogurappa::testing
+}  // namespace mogurappa::test_support

@@ -31,14 +31,13 @@ namespace mogurappa {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeProgramFolder;
-using testing::FakeViewer;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::PrintTo;
-using testing::ShownMessage;
-using testing::TempDir;
+using test_support::ShownMessage;
+using test_support::TempDir;
 
 enum class Failure { kNone, kOutOfMemory, kStdException, kOther };
 
@@ -64,12 +63,12 @@ class ThrowingDialogs : public FakeFileDialogs {
   Failure failure = Failure::kNone;
 };
 
-class ThrowingProgramFolder : public FakeProgramFolder {
+class ThrowingOutputFolder : public FakeOutputFolder {
  public:
-  using FakeProgramFolder::FakeProgramFolder;
-  std::optional<std::filesystem::path> ProgramFolder(std::u16string& error) override {
+  using FakeOutputFolder::FakeOutputFolder;
+  std::optional<std::filesystem::path> OutputFolder() override {
     Throw(failure);
-    return FakeProgramFolder::ProgramFolder(error);
+    return FakeOutputFolder::OutputFolder();
   }
   Failure failure = Failure::kNone;
 };
@@ -92,7 +91,7 @@ struct FaultCase {
   const char* name;
   const char* button;
   Failure dialog;          // of the file dialog
-  Failure program_folder;  // of the program's folder, which the generation asks for
+  Failure output_folder;   // of the output folder, which the generation asks for
   Failure first_message;   // of the first message the command shows
   std::vector<ShownMessage> shown;
 };
@@ -107,20 +106,20 @@ class Form1Faults : public ::testing::TestWithParam<FaultCase> {
   ThrowingMessages messages_;
   ThrowingDialogs dialogs_;
   FakeViewer viewer_;
-  ThrowingProgramFolder folder_;
+  ThrowingOutputFolder folder_;
   Form1 window_;
 };
 
 TEST_P(Form1Faults, EndTheCommandWithItsOwnMessage) {
   const FaultCase& c = GetParam();
-  // A template and a CSV file, so that the generation gets as far as the program's folder.
-  testing::WriteBytes(dir_ / "a.csv", "x\r\n");
+  // A template and a CSV file, so that the generation gets as far as the output folder.
+  test_support::WriteBytes(dir_ / "a.csv", "x\r\n");
   window_.SetStartNumberText(u"12");
   window_.SetCsvPath(DisplayPath(dir_ / "a.csv"));
   window_.SetTemplateText(u"#1#");
   window_.SetTabSelected(true);
   dialogs_.failure = c.dialog;
-  folder_.failure = c.program_folder;
+  folder_.failure = c.output_folder;
   messages_.failure = c.first_message;
   messages_.failing = c.first_message == Failure::kNone ? 0 : 1;
   QTest::mouseClick(window_.findChild<QWidget*>(QString::fromLatin1(c.button)), Qt::LeftButton);
@@ -181,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
             kNone,
             kNone,
             {{MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n" + kUnknown}}},
-        FaultCase{"WriteProgramFolderOutOfMemory",
+        FaultCase{"WriteOutputFolderOutOfMemory",
                   "cmdWrite",
                   kNone,
                   Failure::kOutOfMemory,
@@ -205,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
             kNone,
             Failure::kOutOfMemory,
             {{MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。\r\n" + kNoMemory}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Form1NoMessages, CommandsEndQuietlyWhenNothingCanBeShown) {
   TempDir dir;
@@ -214,7 +213,7 @@ TEST(Form1NoMessages, CommandsEndQuietlyWhenNothingCanBeShown) {
   ThrowingDialogs dialogs;
   dialogs.failure = Failure::kOther;
   FakeViewer viewer;
-  FakeProgramFolder folder(dir.path());
+  FakeOutputFolder folder(dir.path());
   Form1 window({messages, dialogs, viewer, folder});
   window.show();
   for (const char* button : {"cmdWrite", "cmdBrowse", "cmdSave", "cmdLoad", "cmdClose"}) {
@@ -255,7 +254,7 @@ TEST(Form1OutOfMemory, LoadingAHugeTemplateIsReportedAndChangesNothing) {
   if (QGuiApplication::platformName() != QStringLiteral("offscreen")) GTEST_SKIP();
   TempDir dir;
   constexpr std::size_t kLineBytes = 120u << 20;
-  testing::WriteRepeated(dir / "huge.mgp",
+  test_support::WriteRepeated(dir / "huge.mgp",
                          {"1\r\np\r\nTrue\r\nFalse\r\n", "abcdefgh", kLineBytes / 8, "\r\n"});
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
@@ -267,7 +266,7 @@ TEST(Form1OutOfMemory, LoadingAHugeTemplateIsReportedAndChangesNothing) {
     FakeFileDialogs dialogs;
     dialogs.answers.push_back(DisplayPath(dir / "huge.mgp"));
     FakeViewer viewer;
-    FakeProgramFolder folder(dir.path());
+    FakeOutputFolder folder(dir.path());
     Form1 window({messages, dialogs, viewer, folder});
     window.show();
     window.SetTemplateText(u"kept");

@@ -25,17 +25,16 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 using ::testing::ElementsAre;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeProgramFolder;
-using testing::FakeViewer;
-using testing::ReadBytes;
-using testing::ShownMessage;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::ShownMessage;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -72,7 +71,7 @@ class Form1Test : public ::testing::Test {
   FakeMessages messages_;
   FakeFileDialogs dialogs_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
   Form1 window_;
 };
 
@@ -143,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"Label1_0", "QLabel",
                     u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
                     {24, 560, 801, 17}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, FontIsTheProportionalJapaneseFaceInEveryLocale) {
   const QFont font = window_.font();
@@ -222,7 +221,7 @@ TEST_F(Form1Test, StartsWithItsInitialValuesAndTheStartNumberSelected) {
   EXPECT_EQ(window_.StartNumberText(), u"9000");
   EXPECT_EQ(window_.TemplateText(), u"");
   EXPECT_EQ(window_.CsvPath(), u"");
-  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_TRUE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   EXPECT_EQ(QApplication::focusWidget(), StartNo());
   EXPECT_EQ(StartNo()->selectedText(), QStringLiteral("9000"));
@@ -289,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectAllCase{"AltAInTemplate", "txtEvent", Qt::AltModifier, false},
         SelectAllCase{"AInStartNumber", "txtStartNo", Qt::NoModifier, false},
         SelectAllCase{"AInTemplate", "txtEvent", Qt::NoModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, SelectionMadeElsewhereShowsWhenTheTemplateGetsTheFocus) {
   window_.SetTemplateText(u"abc");
@@ -333,21 +332,21 @@ TEST_F(Form1Test, TemplateSetByTheProgramComesBackExactly) {
 TEST_F(Form1Test, OptionButtonsAreOneGroupThatCanBeCleared) {
   QTest::mouseClick(Child("optTab"), Qt::LeftButton);
   EXPECT_TRUE(window_.TabSelected());
-  EXPECT_FALSE(window_.KanmaSelected());
-  window_.SetKanmaSelected(true);
-  EXPECT_TRUE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.CommaSelected());
+  window_.SetCommaSelected(true);
+  EXPECT_TRUE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   // Clearing one leaves the other as it is.
   window_.SetTabSelected(false);
-  EXPECT_TRUE(window_.KanmaSelected());
-  window_.SetKanmaSelected(false);
-  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_TRUE(window_.CommaSelected());
+  window_.SetCommaSelected(false);
+  EXPECT_FALSE(window_.CommaSelected());
   EXPECT_FALSE(window_.TabSelected());
   // And the group still works afterwards.
   QTest::mouseClick(Child("optKanma"), Qt::LeftButton);
   QTest::mouseClick(Child("optTab"), Qt::LeftButton);
   EXPECT_TRUE(window_.TabSelected());
-  EXPECT_FALSE(window_.KanmaSelected());
+  EXPECT_FALSE(window_.CommaSelected());
 }
 
 struct KeyCase {
@@ -406,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscapeOnBrowse", "cmdBrowse", Qt::Key_Escape, {}, u""},
         KeyCase{"EscapeInStartNumber", "txtStartNo", Qt::Key_Escape, {}, u""},
         KeyCase{"CtrlReturnOnBrowse", "cmdBrowse", Qt::Key_Return, Qt::ControlModifier, u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(Form1Test, PathLabelCannotBeEdited) {
   auto* label = Child<QLabel>("lblFilePath");
@@ -474,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, Form1Quit,
                                            QuitCase{"CloseBoxYes", false, true},
                                            QuitCase{"ButtonNo", true, false},
                                            QuitCase{"ButtonYes", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST_F(Form1Test, WriteRunsTheGenerationWithTheWindowsValues) {
   WriteBytes(dir_ / "data.csv", "a\tb\r\n");

@@ -40,11 +40,11 @@ TEST(InputMethodTest, TemplateBoxTakesTextFromTheRequestedInputMethod) {
   const std::string expected = ExpectedContextClass(module);
   ASSERT_FALSE(expected.empty()) << "QT_IM_MODULE must be fcitx or ibus, not \"" << module << '"';
 
-  testing::TempDir dir;
-  testing::FakeMessages messages;
-  testing::FakeFileDialogs dialogs;
-  testing::FakeViewer viewer;
-  testing::FakeProgramFolder folder(dir.path());
+  test_support::TempDir dir;
+  test_support::FakeMessages messages;
+  test_support::FakeFileDialogs dialogs;
+  test_support::FakeViewer viewer;
+  test_support::FakeOutputFolder folder(dir.path());
   Form1 window({messages, dialogs, viewer, folder});
   window.show();
   window.activateWindow();

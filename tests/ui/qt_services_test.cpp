@@ -9,17 +9,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "platform/qt_folder_memory.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 // Runs inspect on the modal dialog as soon as it is up; inspect must close it.
 template <class Dialog>
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"Notice", MessageKind::kNotice, QMessageBox::NoIcon, {u"OK"}, u"OK"},
                       BoxCase{"Question", MessageKind::kQuestion, QMessageBox::Question,
                               {u"はい(&Y)", u"いいえ(&N)"}, u"いいえ(&N)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(QtMessageBoxes, QuestionAnsweredYes) {
   QtMessageService messages;
@@ -97,9 +98,9 @@ TEST(QtNameFilter, EveryFileMeansFilesWithoutADotToo) {
 }
 
 TEST(QtFileDialogs, OpenDialogWantsAnExistingFileAndOffersTheLastName) {
-  testing::TempDir dir;
-  testing::WriteBytes(dir / "last.csv", "x");
-  testing::WriteBytes(dir / "noext", "x");
+  test_support::TempDir dir;
+  test_support::WriteBytes(dir / "last.csv", "x");
+  test_support::WriteBytes(dir / "noext", "x");
   const QString last = QString::fromStdString((dir / "last.csv").string());
   QtFileDialogService dialogs;
   WhenModal<QFileDialog>([&](QFileDialog& dialog) {
@@ -132,8 +133,8 @@ class QtSaveDialog : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(QtSaveDialog, AsksBeforeReplacingAndAddsTheSettingsSuffix) {
   const SaveCase& c = GetParam();
-  testing::TempDir dir;
-  for (const std::string& name : c.existing) testing::WriteBytes(dir / name, "x");
+  test_support::TempDir dir;
+  for (const std::string& name : c.existing) test_support::WriteBytes(dir / name, "x");
   const auto in_dir = [&](const std::string& name) {
     return QString::fromStdString((dir / name).string());
   };
@@ -208,7 +209,7 @@ TEST_P(QtSaveDialog, AsksBeforeReplacingAndAddsTheSettingsSuffix) {
     EXPECT_EQ(question.default_button, QString::fromUtf16(u"いいえ(&N)"));
   }
   // Whatever the answers, only a file the user agreed to replace was chosen; nothing was written.
-  for (const std::string& name : c.existing) EXPECT_EQ(testing::ReadBytes(dir / name), "x");
+  for (const std::string& name : c.existing) EXPECT_EQ(test_support::ReadBytes(dir / name), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {QMessageBox::No},
                  std::nullopt},
         SaveCase{"EveryFileFilterAddsNoSuffix", {}, "new.mgp", {"plain"}, {}, "plain", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // A desktop's own dialog asks about the name as typed and returns it; the suffix is added only
 // afterwards. Stood in for by Qt's dialog accepted past its own handling of Enter.
@@ -339,6 +340,33 @@ TEST(QtFileDialogs, CancelIsNoChoice) {
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(
       dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""}).has_value());
+}
+
+// The folder of the last choice outlives the run, in the preferences (here the test's own
+// folder, set up by the test program's main).
+TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
+  test_support::TempDir dir;
+  QtFolderMemory{}.RememberFolder(u"");
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), u"");
+  const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
+  QtFolderMemory{}.RememberFolder(folder);
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+  EXPECT_TRUE(
+      QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
+          .absoluteFilePath()
+          .startsWith(QDir::tempPath()));
+}
+
+TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
+  test_support::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  QtFileDialogService dialogs;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    EXPECT_EQ(QFileInfo(dialog.directory().absolutePath()).canonicalFilePath(),
+              QFileInfo(folder).canonicalFilePath());
+    dialog.reject();
+  });
+  dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, folder.toStdU16String(), u""});
 }
 
 }  // namespace

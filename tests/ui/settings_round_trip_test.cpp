@@ -14,22 +14,21 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
+using test_support::FakeFileDialogs;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::FakeFileDialogs;
-using testing::FakeMessages;
-using testing::FakeProgramFolder;
-using testing::FakeViewer;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct Services {
-  explicit Services(const std::filesystem::path& folder) : program_folder(folder) {}
-  WindowServices window() { return {messages, dialogs, viewer, program_folder}; }
+  explicit Services(const std::filesystem::path& folder) : output_folder(folder) {}
+  WindowServices window() { return {messages, dialogs, viewer, output_folder}; }
   FakeMessages messages;
   FakeFileDialogs dialogs;
   FakeViewer viewer;
-  FakeProgramFolder program_folder;
+  FakeOutputFolder output_folder;
 };
 
 void Click(Form1& window, const char* name) {
@@ -39,7 +38,7 @@ void Click(Form1& window, const char* name) {
 struct RoundTripCase {
   const char* name;
   std::u16string event_template;
-  bool kanma;
+  bool comma;
   bool tab;
   std::u16string loaded_template;
 };
@@ -55,7 +54,7 @@ TEST_P(SettingsRoundTrip, GivesBackTheSavedState) {
   saved.SetStartNumberText(u"0042");
   saved.SetCsvPath(u"/データ/一覧.csv");
   saved.SetTemplateText(c.event_template);
-  saved.SetKanmaSelected(c.kanma);
+  saved.SetCommaSelected(c.comma);
   saved.SetTabSelected(c.tab);
   saving.dialogs.answers.push_back(path);
   Click(saved, "cmdSave");
@@ -68,7 +67,7 @@ TEST_P(SettingsRoundTrip, GivesBackTheSavedState) {
   EXPECT_THAT(loading.messages.shown, IsEmpty());
   EXPECT_EQ(loaded.StartNumberText(), u"0042");
   EXPECT_EQ(loaded.CsvPath(), u"/データ/一覧.csv");
-  EXPECT_EQ(loaded.KanmaSelected(), saved.KanmaSelected());
+  EXPECT_EQ(loaded.CommaSelected(), saved.CommaSelected());
   EXPECT_EQ(loaded.TabSelected(), saved.TabSelected());
   EXPECT_EQ(loaded.TemplateText(), c.loaded_template);
 }
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"LoneCrComesBackAsALineBreak", u"A\rB", true, false, u"A\r\nB"},
         RoundTripCase{"TabOption", u"#1#", false, true, u"#1#"},
         RoundTripCase{"NeitherOption", u"#1#", false, false, u"#1#"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(SettingsLoadIntoTheWindow, ABadFileLeavesEveryControlAsItWas) {
   TempDir dir;
@@ -101,7 +100,7 @@ TEST(SettingsLoadIntoTheWindow, ABadFileLeavesEveryControlAsItWas) {
   EXPECT_EQ(services.messages.shown[0].kind, MessageKind::kWarning);
   EXPECT_EQ(window.StartNumberText(), u"9000");
   EXPECT_EQ(window.CsvPath(), u"");
-  EXPECT_FALSE(window.KanmaSelected());
+  EXPECT_FALSE(window.CommaSelected());
   EXPECT_TRUE(window.TabSelected());
   EXPECT_EQ(window.TemplateText(), u"mine");
 }
@@ -113,7 +112,7 @@ TEST(SettingsLoadIntoTheWindow, FalseTwiceClearsBothOptionButtons) {
   Form1 window(services.window());
   services.dialogs.answers.push_back(Utf8ToUtf16((dir / "s.mgp").string()));
   Click(window, "cmdLoad");
-  EXPECT_FALSE(window.KanmaSelected());
+  EXPECT_FALSE(window.CommaSelected());
   EXPECT_FALSE(window.TabSelected());
   EXPECT_EQ(window.StartNumberText(), u"1");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/system_reason.h"
 #include "platform/text_file.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
@@ -15,11 +16,10 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::u16string Text(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
 
@@ -34,7 +34,8 @@ TEST(WindowsTextFiles, JapaneseNamesWithSpacesAreWrittenReplacedAndRead) {
   ASSERT_TRUE(out.Begin()) << ::testing::PrintToString(out.error());
   EXPECT_TRUE(out.WriteTextLine(u"もぐらっぱ"));
   EXPECT_TRUE(out.WriteTextLine(u"CE_9000 { "));
-  ASSERT_TRUE(out.Commit(true)) << ::testing::PrintToString(out.error());
+  ASSERT_TRUE(out.Commit(FileReplacement::Durability::kSyncFirst))
+      << ::testing::PrintToString(out.error());
   EXPECT_EQ(ReadBytes(target), "\x82\xe0\x82\xae\x82\xe7\x82\xc1\x82\xcf\r\nCE_9000 { \r\n");
 
   std::vector<std::filesystem::path> entries;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistsCase{"NulDeviceInAFolder", L"NUL", false},
                       ExistsCase{"ConsoleDevice", L"CON", false},
                       ExistsCase{"DeviceNamespace", L"\\\\.\\NUL", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // A pipe that a test can offer to the reader: opening it must not wait for data.
 class PipeServer {
@@ -114,16 +115,38 @@ TEST(WindowsInputFile, DevicesAndPipesAreNotOpened) {
   }
 }
 
-TEST(WindowsInputFile, AFailureNamesTheFileAndGivesTheSystemsReason) {
+TEST(WindowsInputFile, AMissingFileIsNamedWithAJapaneseReason) {
   TempDir dir;
   const std::filesystem::path missing = dir / L"データ 一覧.csv";
   InputFile file;
   ASSERT_FALSE(file.Open(missing));
-  const std::u16string head = u"「" + Text(missing.native()) + u"」を開けませんでした（";
-  EXPECT_EQ(file.error().substr(0, head.size()), head);
-  EXPECT_EQ(file.error().back(), u'）');
-  // The system's own words stand between the brackets.
-  EXPECT_GT(file.error().size(), head.size() + 1);
+  EXPECT_EQ(file.error(),
+            u"「" + Text(missing.native()) + u"」を開けませんでした（" + reason::kNotFound + u"）");
+}
+
+// What the user reads names the file they chose, never the temporary file written first; a file
+// another program holds open and a folder in the file's place are the common Windows cases.
+TEST(WindowsFileReplacement, FailuresNameTheChosenFileWithAJapaneseReason) {
+  TempDir dir;
+  const std::filesystem::path held = dir / L"開いている.mgp";
+  WriteBytes(held, "old");
+  HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FileReplacement busy(held);
+  ASSERT_TRUE(busy.Begin()) << ::testing::PrintToString(busy.error());
+  busy.WriteTextLine(u"new");
+  EXPECT_FALSE(busy.Commit(FileReplacement::Durability::kSyncFirst));
+  CloseHandle(h);
+  EXPECT_EQ(busy.error(), u"「" + Text(held.native()) + u"」を置き換えられませんでした（" +
+                              reason::kInUse + u"）");
+  EXPECT_EQ(ReadBytes(held), "old");
+
+  const std::filesystem::path folder = dir / L"tmp.txt";
+  std::filesystem::create_directory(folder);
+  FileReplacement in_the_way(folder);
+  EXPECT_FALSE(in_the_way.Begin());
+  EXPECT_EQ(in_the_way.error(), u"「" + Text(folder.native()) + u"」に書き込めませんでした（" +
+                                    reason::kIsFolder + u"）");
 }
 
 }  // namespace

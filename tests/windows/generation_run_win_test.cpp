@@ -16,20 +16,17 @@
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 using ::testing::ElementsAre;
-using testing::FakeMessages;
-using testing::FakeProgramFolder;
-using testing::FakeViewer;
+using test_support::FakeMessages;
+using test_support::FakeOutputFolder;
+using test_support::FakeViewer;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
-std::u16string PathText(const std::filesystem::path& path) {
-  return std::u16string(path.native().begin(), path.native().end());
-}
+using test_support::PathText;
 
 class GenerationRunOnWindows : public ::testing::Test {
  protected:
@@ -59,7 +56,7 @@ class GenerationRunOnWindows : public ::testing::Test {
   std::filesystem::path csv_;
   FakeMessages messages_;
   FakeViewer viewer_;
-  FakeProgramFolder folder_;
+  FakeOutputFolder folder_;
 };
 
 struct WrittenCase {
@@ -94,10 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenCase{
             "JapaneseTemplateAndFields", u"5", u"名前=#1#\r\n値=#2#", true, "\x82\xa0,\x81\x60\r\n",
             "\r\nCE_0005 { \r\n\x96\xbc\x91\x4f=\x82\xa0\r\n\x92\x6c=\x81\x60\r\n}\r\n\r\n\r\n"},
-        // Look-alikes the code page cannot hold are "?" on Windows as on Linux.
-        WrittenCase{"LookAlikesBecomeQuestionMarks", u"0", u"\u00a5#1#\u301c#2#", false, "a\tb\r\n",
-                    "\r\nCE_0000 { \r\n?a?b\r\n}\r\n\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        // Look-alikes typed by other input methods are the code page's own characters, with the
+        // same bytes as on Linux.
+        WrittenCase{"LookAlikesBecomeTheirStandIns", u"0", u"\u301c#1#\u2212\u00a5#2#\u203e", false,
+                    "a\tb\r\n",
+                    "\r\nCE_0000 { \r\n\x81\x60"
+                    "a\x81\x7c\x5c"
+                    "b\x7e\r\n}\r\n\r\n\r\n"}),
+    test_support::CaseName());
 
 TEST_F(GenerationRunOnWindows, AMissingCsvFileUnderAJapaneseNameIsReported) {
   const GenerationOutcome outcome = Run(u"9000", u"A=#1#", true);

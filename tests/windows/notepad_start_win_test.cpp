@@ -17,8 +17,8 @@
 namespace mogurappa {
 namespace {
 
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 std::vector<HWND> NotepadWindows() {
   std::vector<HWND> windows;
@@ -91,8 +91,7 @@ TEST(NotepadStart, OpensAPathWithSpacesAndJapaneseMaximizedAndActive) {
 
   StartedNotepads notepads;
   NotepadViewer viewer;
-  const auto error = viewer.OpenInViewer(file);
-  ASSERT_FALSE(error.has_value()) << Utf16ToUtf8(*error);
+  ASSERT_TRUE(viewer.OpenInViewer(file)) << Utf16ToUtf8(viewer.error());
 
   // Notepad starts in its own time; the test waits for its window, not for a fixed while.
   HWND window = nullptr;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/notepad_viewer.h"
+#include "platform/system_reason.h"
 #include "support/printing.h"
 
 namespace mogurappa {
 namespace {
 
-using testing::PrintTo;
 
 // The arguments as the started program's C runtime would see them.
 std::vector<std::u16string> ParseCommandLine(const std::u16string& line) {
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"BackslashesBeforeAQuote", u"a\\\\\"b", u"\"a\\\\\\\\\\\"b\""},
         QuoteCase{"BackslashesElsewhereAreLiteral", u"\\\\server\\共有 1\\x",
                   u"\"\\\\server\\共有 1\\x\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(NotepadCommandLine, IsTheProgramAndThePathAsOneArgument) {
   EXPECT_EQ(NotepadCommandLine(u"notepad.exe", L"C:/出力 フォルダー/tmp.txt"),
@@ -69,12 +69,9 @@ TEST(NotepadCommandLine, IsTheProgramAndThePathAsOneArgument) {
 
 TEST(NotepadViewer, AProgramThatCannotStartIsDescribedInJapanese) {
   NotepadViewer viewer(u"mogurappa-no-such-editor.exe");
-  const auto error = viewer.OpenInViewer(L"C:\\tmp.txt");
-  ASSERT_TRUE(error.has_value());
-  const std::u16string head = u"「mogurappa-no-such-editor.exe」を起動できませんでした（";
-  EXPECT_EQ(error->substr(0, head.size()), head);
-  EXPECT_EQ(error->back(), u'）');
-  EXPECT_GT(error->size(), head.size() + 1);
+  ASSERT_FALSE(viewer.OpenInViewer(L"C:\\tmp.txt"));
+  EXPECT_EQ(viewer.error(), u"「mogurappa-no-such-editor.exe」を起動できませんでした（" +
+                                std::u16string(reason::kNotFound) + u"）");
 }
 
 }  // namespace

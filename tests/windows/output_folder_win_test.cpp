@@ -10,39 +10,62 @@
 namespace mogurappa {
 namespace {
 
-class LocalAppData {
+// Sets an environment variable for one scope.
+class ScopedEnv {
  public:
-  explicit LocalAppData(const std::filesystem::path& folder) {
-    if (const wchar_t* old = _wgetenv(L"LOCALAPPDATA")) old_ = old;
-    _wputenv_s(L"LOCALAPPDATA", folder.c_str());
+  ScopedEnv(const wchar_t* name, const std::filesystem::path& value) : name_(name) {
+    if (const wchar_t* old = _wgetenv(name)) old_ = old;
+    _wputenv_s(name, value.c_str());
   }
-  ~LocalAppData() { _wputenv_s(L"LOCALAPPDATA", old_.c_str()); }
+  ~ScopedEnv() { _wputenv_s(name_, old_.c_str()); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
+  const wchar_t* name_;
   std::wstring old_;
 };
 
+class LocalAppData : public ScopedEnv {
+ public:
+  explicit LocalAppData(const std::filesystem::path& folder) : ScopedEnv(L"LOCALAPPDATA", folder) {}
+};
+
 TEST(WindowsOutputFolder, ProgramFolderWhileItTakesNewFiles) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   LocalAppData local(dir / L"local");
-  testing::FakeProgramFolder program(dir.path());
-  OutputFolderService service(program);
-  std::u16string error;
-  EXPECT_EQ(service.ProgramFolder(error), dir.path());
+  test_support::FakeProgramFolder program(dir.path());
+  OutputFolderLocator service(program);
+  EXPECT_EQ(service.OutputFolder(), dir.path());
   EXPECT_FALSE(std::filesystem::exists(dir / L"local"));
 }
 
 TEST(WindowsOutputFolder, OtherwiseTheUsersLocalAppDataFolder) {
-  testing::TempDir dir;
-  testing::WriteBytes(dir / L"plain", "a file, not a folder");
+  test_support::TempDir dir;
+  test_support::WriteBytes(dir / L"plain", "a file, not a folder");
   LocalAppData local(dir / L"ローカル");
-  testing::FakeProgramFolder program(dir / L"plain" / L"bin");
-  OutputFolderService service(program);
-  std::u16string error;
-  const auto folder = service.ProgramFolder(error);
-  ASSERT_TRUE(folder.has_value()) << std::string(error.begin(), error.end());
+  test_support::FakeProgramFolder program(dir / L"plain" / L"bin");
+  OutputFolderLocator service(program);
+  const auto folder = service.OutputFolder();
+  ASSERT_TRUE(folder.has_value()) << std::string(service.error().begin(), service.error().end());
   EXPECT_EQ(*folder, dir / L"ローカル" / L"mogurappa");
   EXPECT_TRUE(std::filesystem::is_directory(*folder));
+}
+
+// An installed copy writes to the user's folder though its own folder takes new files, as it
+// does for an administrator; Windows compares folder names without case.
+TEST(WindowsOutputFolder, NeverInsideProgramFiles) {
+  test_support::TempDir dir;
+  LocalAppData local(dir / L"local");
+  for (const wchar_t* variable : {L"ProgramFiles", L"ProgramFiles(x86)"}) {
+    ScopedEnv program_files(variable, dir / L"Program Files");
+    const std::filesystem::path installed = dir / L"PROGRAM FILES" / L"もぐらっぱ";
+    std::filesystem::create_directories(installed);
+    test_support::FakeProgramFolder program(installed);
+    OutputFolderLocator service(program);
+    EXPECT_EQ(service.OutputFolder(), dir / L"local" / L"mogurappa");
+    EXPECT_TRUE(std::filesystem::is_empty(installed));
+  }
 }
 
 }  // namespace

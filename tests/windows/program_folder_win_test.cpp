@@ -7,11 +7,10 @@ namespace mogurappa {
 namespace {
 
 TEST(WindowsProgramFolder, IsTheFolderOfTheRunningProgram) {
-  std::u16string error;
   ExecutableFolderService service;
-  const auto folder = service.ProgramFolder(error);
+  const auto folder = service.ProgramFolder();
   ASSERT_TRUE(folder.has_value());
-  EXPECT_TRUE(error.empty());
+  EXPECT_TRUE(service.error().empty());
   EXPECT_TRUE(folder->is_absolute());
   EXPECT_TRUE(std::filesystem::is_regular_file(*folder / L"windows_tests.exe"));
 }
