@@ -11,18 +11,42 @@
 #include <cstring>
 #include <memory>
 
-#include "bench/fake_services.h"
+#include "platform/services.h"
 #include "ui/form1.h"
 #include "ui/japanese.h"
 #include "ui/window_font.h"
 
 namespace {
 
+// Stand-ins of its own for the window's services: nothing is shown but the window.
+class Silent : public mogurappa::MessageService {
+ public:
+  bool ShowMessage(mogurappa::MessageKind, std::u16string_view) override { return false; }
+};
+
 class NoDialogs : public mogurappa::FileDialogService {
  public:
   std::optional<std::u16string> ShowFileDialog(const mogurappa::FileDialogRequest&) override {
     return std::nullopt;
   }
+};
+
+class NoViewer : public mogurappa::ViewerService {
+ public:
+  bool OpenInViewer(const std::filesystem::path&) override { return true; }
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::u16string error_;
+};
+
+class HereFolder : public mogurappa::OutputFolderService {
+ public:
+  std::optional<std::filesystem::path> OutputFolder() override { return "."; }
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::u16string error_;
 };
 
 // Notes the end of the first paint of the watched window and leaves the event loop.
@@ -58,10 +82,10 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   mogurappa::InstallJapaneseTranslations(app);
 
-  mogurappa::bench::CountingMessages messages;
+  Silent messages;
   NoDialogs dialogs;
-  mogurappa::bench::IdleViewer viewer;
-  mogurappa::bench::FixedProgramFolder folder(".");
+  NoViewer viewer;
+  HereFolder folder;
   std::unique_ptr<QWidget> window;
   qint64 build_ns = 0;  // the window's constructor, its font choice included
   if (bare) {
