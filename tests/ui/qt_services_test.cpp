@@ -256,8 +256,8 @@ class QtSaveDialogReturningTheTypedName : public ::testing::TestWithParam<Deskto
 
 TEST_P(QtSaveDialogReturningTheTypedName, AsksAboutTheSettingsFileItReplaces) {
   const DesktopDialogCase& c = GetParam();
-  testing::TempDir dir;
-  for (const std::string& name : c.existing) testing::WriteBytes(dir / name, "x");
+  test_support::TempDir dir;
+  for (const std::string& name : c.existing) test_support::WriteBytes(dir / name, "x");
   const auto in_dir = [&](const std::string& name) {
     return QString::fromStdString((dir / name).string());
   };
@@ -315,7 +315,7 @@ TEST_P(QtSaveDialogReturningTheTypedName, AsksAboutTheSettingsFileItReplaces) {
     EXPECT_THAT(questions, ::testing::IsEmpty());
   }
   EXPECT_EQ(dialogs_shown, c.chosen ? 1 : 2);
-  for (const std::string& name : c.existing) EXPECT_EQ(testing::ReadBytes(dir / name), "x");
+  for (const std::string& name : c.existing) EXPECT_EQ(test_support::ReadBytes(dir / name), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
