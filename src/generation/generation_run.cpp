@@ -80,11 +80,12 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   output.Begin();
   // Events are gathered into blocks of the output file's own buffer size, which it then writes
   // without another copy; memory stays the same however many events there are.
+  constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
   OutputBlock block;
-  block.Room(2 * FileReplacement::kBufferSize);
+  block.Room(kBlockCapacity);
   block.Append("\r\n");  // the empty entry at index 0
   // After the output, so that it ends first: nothing is written once the run has returned.
-  BlockWriter writer(output);
+  BlockWriter writer(output, kBlockCapacity);
 
   EventAssembler assembler(input.event_template, count, delimiter);
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
