@@ -4,9 +4,10 @@
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 # The tests, and the window's Japanese input methods under a virtual X server: Qt's private
 # headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
-# session bus to run its server on.
+# session bus to run its server on; xauth and xdotool for the tests that drag a file onto the
+# window and open a settings file with xdg-open for real.
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private-dev fcitx5-frontend-qt6 ibus
-  dbus-daemon xvfb"
+  dbus-daemon xvfb xauth xdotool"
 # The window: Qt, its Japanese translations and a Japanese font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
@@ -23,9 +24,11 @@ MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, what CPack's
 # .deb needs to find the libraries the program links, the checkers of the .deb (lintian,
 # devscripts' hardening-check, and jq to read the compile commands), and man with the Japanese
-# locale's sources to read the manual pages as a user does.
+# locale's sources to read the manual pages as a user does; the desktop's opener and the shared
+# MIME database, to open a settings file as a file manager does (outside a desktop, xdg-utils
+# reads the database through libfile-mimeinfo-perl; without it, it guesses from the content).
 MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian devscripts jq
-  man-db locales"
+  man-db locales xdg-utils shared-mime-info libfile-mimeinfo-perl"
 # scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
 MOGURAPPA_BENCH_PACKAGES="time valgrind"
 

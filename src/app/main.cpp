@@ -1,16 +1,27 @@
-// Program start: the application, Qt's own dialogs in Japanese, and the window.
+// Program start: the commands that need no window, or the application, Qt's own dialogs in
+// Japanese, and the window with the file it was given.
 #include <QApplication>
+#include <QTimer>
 
+#include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program_icon.h"
+#include "platform/console.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
+#include "platform/qt_folder_memory.h"
 #include "platform/qt_services.h"
 #include "ui/form1.h"
 #include "ui/japanese.h"
 #include "ui/window_font.h"
 
 int main(int argc, char* argv[]) {
+  // Before anything of the window system is made: these commands need no display.
+  const std::vector<std::u16string> raw_arguments = mogurappa::CommandLineArguments(argc, argv);
+  if (mogurappa::WantsCommandWithoutWindow(raw_arguments)) {
+    return mogurappa::RunCommandWithoutWindow(raw_arguments);
+  }
+
   // Qt aborts without a display; say what to do instead.
   if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
   QApplication app(argc, argv);
@@ -18,6 +29,17 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(mogurappa::ProgramIcon());
   // Lets a Wayland desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MOGURAPPA_APP_ID));
+
+  // Qt has taken out the options it knows (-platform and the like); the rest are the window's.
+  std::vector<std::u16string> arguments;
+  const QStringList qt_arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < qt_arguments.size(); ++i) {
+    arguments.push_back(qt_arguments[i].toStdU16String());
+  }
+  const mogurappa::CommandLine command_line = mogurappa::ParseCommandLine(arguments);
+  if (command_line.kind != mogurappa::CommandLine::Kind::kWindow) {
+    return mogurappa::ReportUsageError(command_line);
+  }
 
   mogurappa::InstallJapaneseTranslations(app);
   mogurappa::UseJapaneseUiFamily();
@@ -27,9 +49,16 @@ int main(int argc, char* argv[]) {
   mogurappa::QtViewerService viewer(messages);
   mogurappa::ExecutableFolderService executable_folder;
   mogurappa::OutputFolderLocator output_folder(executable_folder);
+  mogurappa::QtFolderMemory folder_memory;
   mogurappa::Form1 window({messages, file_dialogs, viewer, output_folder});
+  window.dlgMain().SetFolderMemory(&folder_memory);
   messages.SetParent(&window);
   file_dialogs.SetParent(&window);
   window.show();
+  if (!command_line.files.empty()) {
+    // Once the window is up, so that a warning about the file stands over it.
+    QTimer::singleShot(0, &window,
+                       [&window, file = command_line.files.front()] { window.OpenFile(file); });
+  }
   return QApplication::exec();
 }

@@ -5,11 +5,16 @@
 
 namespace mogurappa {
 
-BlockWriter::BlockWriter(FileReplacement& output) : output_(output) {
+BlockWriter::BlockWriter(FileReplacement& output, std::size_t block_capacity) : output_(output) {
+  // Grown from nothing, the block the caller gets back would be copied into ever larger ones
+  // while the first events after the hand-over are gathered. Before the thread starts: a throw
+  // after it would leave it running.
+  pending_.Room(block_capacity);
   try {
     thread_ = std::thread(&BlockWriter::Run, this);
   } catch (const std::system_error&) {
     // No thread: Write writes at once.
+    pending_ = OutputBlock();
   }
 }
 

@@ -16,8 +16,9 @@ namespace mogurappa {
 
 class BlockWriter {
  public:
-  // Writes on the calling thread instead where no thread can be started.
-  explicit BlockWriter(FileReplacement& output);
+  // Writes on the calling thread instead where no thread can be started. block_capacity: the
+  // room of the caller's block, which the one given back by the first Write gets too.
+  BlockWriter(FileReplacement& output, std::size_t block_capacity);
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;

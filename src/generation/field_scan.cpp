@@ -101,19 +101,17 @@ namespace {
 
 struct BlockMasks {
   std::uint64_t lead_range = 0;  // 0x81-0x9F, 0xE0-0xFC
-  std::uint64_t high = 0;        // 0x80 and above
-  std::uint64_t kana = 0;        // 0xA1-0xDF
+  std::uint64_t lone_high = 0;   // 0x80 and above, neither lead range nor 0xA1-0xDF
   std::uint64_t digit = 0;
   std::uint64_t hash = 0;
   std::uint64_t delimiter = 0;
 };
 
-// b in [low, high], unsigned.
+// b in [low, high], unsigned: b - low wraps above high - low for everything outside.
 __m128i InRange(__m128i b, unsigned char low, unsigned char high) {
-  const __m128i lo = _mm_set1_epi8(static_cast<char>(low));
-  const __m128i hi = _mm_set1_epi8(static_cast<char>(high));
-  return _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, lo), b),
-                       _mm_cmpeq_epi8(_mm_min_epu8(b, hi), b));
+  const __m128i shifted = _mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(low)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low))),
+                        shifted);
 }
 
 std::uint64_t Bits(__m128i m, int part) {
@@ -126,9 +124,10 @@ BlockMasks Classify(const unsigned char* p, int delimiter) {
   const __m128i delim = _mm_set1_epi8(static_cast<char>(delimiter));
   for (int part = 0; part < 4; ++part) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    m.lead_range |= Bits(_mm_or_si128(InRange(b, 0x81, 0x9F), InRange(b, 0xE0, 0xFC)), part);
-    m.high |= Bits(b, part);
-    m.kana |= Bits(InRange(b, 0xA1, 0xDF), part);
+    const __m128i lead = _mm_or_si128(InRange(b, 0x81, 0x9F), InRange(b, 0xE0, 0xFC));
+    m.lead_range |= Bits(lead, part);
+    // The sign bit alone says "0x80 and above"; movemask reads nothing else.
+    m.lone_high |= Bits(_mm_andnot_si128(_mm_or_si128(lead, InRange(b, 0xA1, 0xDF)), b), part);
     m.digit |= Bits(InRange(b, '0', '9'), part);
     m.hash |= Bits(_mm_cmpeq_epi8(b, hash), part);
     if (delimiter >= 0) m.delimiter |= Bits(_mm_cmpeq_epi8(b, delim), part);
@@ -171,17 +170,18 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
 
     // A byte of 0x80 or above that is neither a lead byte nor a whole character, standing
     // where a character starts; and every pair that does not come back unchanged.
-    std::uint64_t convert = m.high & ~a & ~m.kana & ~seconds & valid;
+    std::uint64_t convert = m.lone_high & ~seconds & valid;
+    // No branch: the loads of one pair need not wait for the last one's outcome.
     for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
-      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rest));
-      if (!passthrough.pair_at(line + at)) convert |= rest & (~rest + 1);
+      const int bit = std::countr_zero(rest);
+      convert |= static_cast<std::uint64_t>(!passthrough.pair_at(line + base + bit)) << bit;
     }
     const std::uint64_t not_digits = ~m.digit & valid;
 
     auto gather = [&](std::uint64_t range) {
-      if (m.hash & range) flags |= kFieldHasHash;
-      if (not_digits & range) flags |= kFieldNotDigits;
-      if (convert & range) flags |= kFieldNeedsConversion;
+      flags |= static_cast<std::uint8_t>(((m.hash & range) != 0) * kFieldHasHash |
+                                         ((not_digits & range) != 0) * kFieldNotDigits |
+                                         ((convert & range) != 0) * kFieldNeedsConversion);
     };
     std::uint64_t from = ~std::uint64_t{0};  // the bits of the current field in this block
     for (std::uint64_t rest = m.delimiter & valid; rest != 0; rest &= rest - 1) {

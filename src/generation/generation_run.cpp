@@ -45,7 +45,8 @@ std::u16string Delimiter(const GenerationInput& input) {
   return u"";
 }
 
-GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services) {
+GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
+                           std::filesystem::path target) {
   const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
   if (!start) return Notice(u"オーバーフローしました。開始番号の値が整数の範囲を超えています。");
   if (*start < 0 || *start > kMaxEventNumber) {
@@ -61,8 +62,11 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   }
   const std::u16string delimiter = Delimiter(input);
 
-  const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
-  if (!folder) return Notice(services.output_folder.error());
+  if (target.empty()) {
+    const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
+    if (!folder) return Notice(services.output_folder.error());
+    target = *folder / std::filesystem::path(kOutputFileName);
+  }
 
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());
@@ -72,15 +76,16 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   // The events go straight to a temporary file that replaces tmp.txt only once every line has
   // passed its checks. A failing write is not reported at once: the remaining lines are still
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
-  FileReplacement output(*folder / std::filesystem::path(kOutputFileName));
+  FileReplacement output(target);
   output.Begin();
   // Events are gathered into blocks of the output file's own buffer size, which it then writes
   // without another copy; memory stays the same however many events there are.
+  constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
   OutputBlock block;
-  block.Room(2 * FileReplacement::kBufferSize);
+  block.Room(kBlockCapacity);
   block.Append("\r\n");  // the empty entry at index 0
   // After the output, so that it ends first: nothing is written once the run has returned.
-  BlockWriter writer(output);
+  BlockWriter writer(output, kBlockCapacity);
 
   EventAssembler assembler(input.event_template, count, delimiter);
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
@@ -133,10 +138,11 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
 
 }  // namespace
 
-GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services) {
+GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
+                                const std::filesystem::path& output) {
   GenerationOutcome outcome;
   try {
-    outcome = Generate(input, services);
+    outcome = Generate(input, services, output);
   } catch (const std::bad_alloc&) {
     outcome = Notice(u"メモリが足りません。");
   } catch (const std::exception& e) {

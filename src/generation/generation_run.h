@@ -34,7 +34,9 @@ struct GenerationOutcome {
 };
 
 // Shows the outcome's message itself; the outcome is returned for the caller's information.
-// Every failure is caught here and becomes the unexpected-error notice.
-GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services);
+// Every failure is caught here and becomes the unexpected-error notice. A given output path takes
+// the place of tmp.txt in the program's folder, which is then not asked for.
+GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
+                                const std::filesystem::path& output = {});
 
 }  // namespace mogurappa

@@ -8,8 +8,18 @@
 #include <string_view>
 
 #include "services.h"
+#include "unicode.h"
 
 namespace mogurappa {
+
+// Where the folder of the file chosen last is kept from one run of the program to the next.
+class FolderMemory {
+ public:
+  virtual ~FolderMemory() = default;
+  // Empty when nothing is remembered.
+  virtual std::u16string RememberedFolder() = 0;
+  virtual void RememberFolder(std::u16string_view folder) = 0;
+};
 
 class FileChooser {
  public:
@@ -20,6 +30,10 @@ class FileChooser {
   void AddFlags(unsigned flags) { flags_ |= flags; }
   unsigned flags() const { return flags_; }
   const std::u16string& file_name() const { return file_name_; }
+  // Until a file is chosen in this run, the dialogs open in the remembered folder.
+  void SetFolderMemory(FolderMemory* memory) { memory_ = memory; }
+  // A file handed to the program some other way (its command line, a drop) counts as chosen.
+  void TakeChosenFile(std::u16string_view path) { Chose(std::u16string(path)); }
 
   // The chosen path, or nullopt when cancelled; a choice becomes the name offered next time.
   std::optional<std::u16string> ShowOpen() { return Show(FileDialogKind::kOpen, file_name_, {}); }
@@ -54,10 +68,19 @@ class FileChooser {
 
   std::optional<std::u16string> Show(FileDialogKind kind, std::u16string offered,
                                      std::u16string suffix) {
+    // Nothing chosen yet in this run: the folder as it is, with no name to give a suffix to.
+    if (file_name_.empty() && memory_ != nullptr) offered = memory_->RememberedFolder();
     std::optional<std::u16string> chosen = dialogs_.ShowFileDialog(
         {kind, title_, filter_, flags_, std::move(offered), std::move(suffix)});
-    if (chosen) file_name_ = *chosen;
+    if (chosen) Chose(*chosen);
     return chosen;
+  }
+
+  void Chose(std::u16string path) {
+    file_name_ = std::move(path);
+    if (memory_ == nullptr) return;
+    const std::filesystem::path folder = PathFromUtf16(file_name_).parent_path();
+    if (!folder.empty()) memory_->RememberFolder(DisplayPath(folder));
   }
 
   FileDialogService& dialogs_;
@@ -65,6 +88,7 @@ class FileChooser {
   std::u16string filter_;
   unsigned flags_ = 0;
   std::u16string file_name_;
+  FolderMemory* memory_ = nullptr;
 };
 
 }  // namespace mogurappa

@@ -63,26 +63,18 @@ void Save(SettingsWindow& window) {
   }
 }
 
-void Load(SettingsWindow& window) {
-  FileChooser& chooser = window.dlgMain();
-  chooser.SetTitle(u"設定ファイルを選択してください。");
-  chooser.SetFilter(kFilter);
-  chooser.AddFlags(kFileMustExist);
-  chooser.AddFlags(kPathMustExist);
-  const std::optional<std::u16string> chosen = chooser.ShowOpen();
-  if (!chosen) return;
-  const std::filesystem::path path = PathFromUtf16(*chosen);
-  if (!IsRegularFile(path)) return;
-
+// The part of Load after its dialog; failures other than the file's own leave as exceptions.
+bool LoadFile(SettingsWindow& window, std::u16string_view file) {
+  const std::filesystem::path path = PathFromUtf16(file);
   const auto fail = [&](const std::u16string& description) {
     window.messages().ShowMessage(MessageKind::kWarning, kLoadFailed + description);
+    return false;
   };
   std::vector<std::u16string> lines;
   TextReader reader;
-  if (reader.Open(path)) {
-    std::u16string line;
-    while (reader.ReadLine(line)) lines.push_back(std::move(line));
-  }
+  if (!reader.Open(path)) return fail(reader.error());
+  std::u16string line;
+  while (reader.ReadLine(line)) lines.push_back(std::move(line));
   if (reader.failed()) return fail(reader.error());
   reader.Close();
 
@@ -103,6 +95,33 @@ void Load(SettingsWindow& window) {
     SetControls(window, before);
     throw;
   }
+  return true;
+}
+
+void Load(SettingsWindow& window) {
+  FileChooser& chooser = window.dlgMain();
+  chooser.SetTitle(u"設定ファイルを選択してください。");
+  chooser.SetFilter(kFilter);
+  chooser.AddFlags(kFileMustExist);
+  chooser.AddFlags(kPathMustExist);
+  const std::optional<std::u16string> chosen = chooser.ShowOpen();
+  if (!chosen) return;
+  // A file that vanished after the dialog checked it ends the command without a word.
+  if (!IsRegularFile(PathFromUtf16(*chosen))) return;
+  LoadFile(window, *chosen);
+}
+
+void OpenFile(SettingsWindow& window, std::u16string_view file) {
+  std::u16string path(file);
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf16(file), error);
+  if (!error) path = DisplayPath(absolute.lexically_normal());
+  if (IsSettingsFileName(path)) {
+    if (LoadFile(window, path)) window.dlgMain().TakeChosenFile(path);
+    return;
+  }
+  window.dlgMain().TakeChosenFile(path);
+  window.SetCsvPath(path);
 }
 
 }  // namespace
@@ -120,6 +139,37 @@ void LoadSettings(SettingsWindow& window) {
     Load(window);
   } catch (...) {
     WarnOfCurrentFailure(window, kLoadFailed);
+  }
+}
+
+bool LoadSettingsFile(SettingsWindow& window, std::u16string_view file) {
+  try {
+    return LoadFile(window, file);
+  } catch (...) {
+    WarnOfCurrentFailure(window, kLoadFailed);
+  }
+  return false;
+}
+
+bool IsSettingsFileName(std::u16string_view path) {
+  constexpr std::u16string_view kDotSuffix = u".mgp";
+  if (path.size() < kDotSuffix.size()) return false;
+  const std::u16string_view end = path.substr(path.size() - kDotSuffix.size());
+  for (std::size_t i = 0; i < kDotSuffix.size(); ++i) {
+    char16_t c = end[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kDotSuffix[i]) return false;
+  }
+  return true;
+}
+
+void OpenGivenFile(SettingsWindow& window, std::u16string_view file) {
+  try {
+    OpenFile(window, file);
+  } catch (...) {
+    WarnOfCurrentFailure(window, IsSettingsFileName(file)
+                                     ? kLoadFailed
+                                     : u"CSVファイルを指定できませんでした。\r\n");
   }
 }
 

@@ -36,4 +36,16 @@ void SaveSettings(SettingsWindow& window);
 // reported and changes nothing.
 void LoadSettings(SettingsWindow& window);
 
+// The part of LoadSettings after its dialog, for a file named another way. A path that names no
+// readable regular file is reported like a file that cannot be read. True when it was loaded.
+bool LoadSettingsFile(SettingsWindow& window, std::u16string_view file);
+
+// Ends in ".mgp", in any case: the name the settings dialogs offer.
+bool IsSettingsFileName(std::u16string_view path);
+
+// A file handed to the window from outside (its command line, a drop), as a full path: a settings
+// file is loaded as 設定読込 loads it, and any other file becomes the CSV path as CSVファイル指定
+// sets it. Either way it counts as the file chosen last. Neither lets a failure out.
+void OpenGivenFile(SettingsWindow& window, std::u16string_view file);
+
 }  // namespace mogurappa

@@ -6,6 +6,7 @@
 
 #include "generation/generation_run.h"
 #include "platform/current_failure.h"
+#include "ui/file_drop.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -74,6 +75,8 @@ Form1::Form1(WindowServices services)
   }
   setFont(ChooseWindowFont(captioned));
   txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font()));
+
+  new FileDrop(*this, [this](const std::u16string& file) { OpenFile(file); });
 
   // Key preview: the window sees every key before the control with the focus does.
   qApp->installEventFilter(this);
@@ -157,7 +160,11 @@ void Form1::SetStartNumberText(std::u16string_view text) { txtStartNo_->setText(
 std::u16string Form1::TemplateText() const { return txtEvent_->Text(); }
 void Form1::SetTemplateText(std::u16string_view text) { txtEvent_->SetText(text); }
 std::u16string Form1::CsvPath() const { return lblFilePath_->text().toStdU16String(); }
-void Form1::SetCsvPath(std::u16string_view path) { lblFilePath_->setText(Q(path)); }
+void Form1::SetCsvPath(std::u16string_view path) {
+  lblFilePath_->setText(Q(path));
+  // The box cuts a long path at its right edge.
+  lblFilePath_->setToolTip(Q(path));
+}
 bool Form1::CommaSelected() const { return optKanma_->isChecked(); }
 void Form1::SetCommaSelected(bool selected) { SetOptionSelected(*optKanma_, selected); }
 bool Form1::TabSelected() const { return optTab_->isChecked(); }
@@ -178,6 +185,8 @@ void Form1::cmdBrowse_Click() {
 }
 
 void Form1::cmdClose_Click() { close(); }
+
+void Form1::OpenFile(std::u16string_view path) { OpenGivenFile(*this, path); }
 
 void Form1::closeEvent(QCloseEvent* event) {
   // A question that cannot be shown counts as No: the window and its unsaved work stay.

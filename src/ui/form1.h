@@ -39,6 +39,10 @@ class Form1 : public QWidget, public SettingsWindow {
   bool TabSelected() const override;
   void SetTabSelected(bool selected) override;
 
+  // A file handed to the window from outside (its command line, a drop): a settings file is
+  // loaded as 設定読込 loads it, any other file becomes the CSV path.
+  void OpenFile(std::u16string_view path);
+
   FileChooser& dlgMain() override { return dlgMain_; }
   MessageService& messages() override { return services_.messages; }
 

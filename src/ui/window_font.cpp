@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QStyle>
+#include <QtMath>
+#include <algorithm>
+#include <optional>
 
 namespace mogurappa {
 namespace {
@@ -25,6 +29,80 @@ bool TextFits(const QLineEdit& edit, const QFont& font, const QString& text) {
   const int needed_height = metrics.height() + 2 * frame + margins.top() + margins.bottom();
   return needed_width <= edit.width() && needed_height <= edit.height();
 }
+
+// What a caption may take: the widget's width less what the style draws beside the text.
+struct CaptionRoom {
+  QString text;
+  int width = 0;
+  int height = 0;
+  const QLineEdit* edit = nullptr;  // measured by TextFits, which knows its margins
+};
+
+std::optional<CaptionRoom> RoomFor(const QWidget& widget) {
+  const QStyle* style = widget.style();
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    if (label->text().isEmpty()) return std::nullopt;
+    return CaptionRoom{label->text(), label->contentsRect().width(),
+                       label->contentsRect().height()};
+  }
+  if (const auto* option = qobject_cast<const QRadioButton*>(&widget)) {
+    const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+    return CaptionRoom{option->text(), widget.width() - indicator, widget.height()};
+  }
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    return CaptionRoom{button->text(), widget.width() - 2 * (frame + margin), widget.height()};
+  }
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
+    return CaptionRoom{edit->text(), 0, 0, edit};
+  }
+  return std::nullopt;
+}
+
+// The advance widths of a font in its design units, read from its tables once, so that a
+// caption's width at any size is known without laying it out at that size. Nullopt where the
+// font has no such tables; kerning and shaping are not counted, which the check at the chosen
+// size catches.
+class DesignWidths {
+ public:
+  static std::optional<DesignWidths> Of(const QRawFont& raw) {
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    if (head.size() < 54 || hhea.size() < 36) return std::nullopt;
+    const int units_per_em = U16(head, 18);
+    const int metrics = U16(hhea, 34);
+    if (units_per_em == 0 || metrics == 0 || hmtx.size() < 4 * metrics) return std::nullopt;
+    return DesignWidths(raw, units_per_em, metrics, hmtx);
+  }
+
+  // In ems; the width at a pixel size is this times the pixel size.
+  double Ems(const QString& text) const {
+    double units = 0;
+    for (const quint32 glyph : raw_.glyphIndexesForString(text)) {
+      // Glyphs past the last metric share its advance.
+      units += U16(hmtx_, 4 * std::min<qsizetype>(glyph, metrics_ - 1));
+    }
+    return units / units_per_em_;
+  }
+
+ private:
+  DesignWidths(QRawFont raw, int units_per_em, int metrics, QByteArray hmtx)
+      : raw_(std::move(raw)),
+        units_per_em_(units_per_em),
+        metrics_(metrics),
+        hmtx_(std::move(hmtx)) {}
+  static int U16(const QByteArray& table, qsizetype at) {
+    return (static_cast<unsigned char>(table[at]) << 8) | static_cast<unsigned char>(table[at + 1]);
+  }
+
+  QRawFont raw_;
+  int units_per_em_;
+  qsizetype metrics_;
+  QByteArray hmtx_;
+};
 
 QString ChooseFamily() {
   // IPAPGothic on Linux; the system's Japanese UI fonts on Windows.
@@ -45,30 +123,10 @@ QString ChooseFamily() {
 
 bool CaptionFits(const QWidget& widget, const QFont& font) {
   const QFontMetrics metrics(font);
-  const QStyle* style = widget.style();
-  int needed_width = 0;
-  int available_width = widget.width();
-  int needed_height = metrics.height();
-  int available_height = widget.height();
-  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-    if (label->text().isEmpty()) return true;
-    needed_width = metrics.horizontalAdvance(label->text());
-    available_width = label->contentsRect().width();
-    available_height = label->contentsRect().height();
-  } else if (const auto* option = qobject_cast<const QRadioButton*>(&widget)) {
-    needed_width = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
-                   style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option) +
-                   metrics.horizontalAdvance(option->text());
-  } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
-    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
-    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-    needed_width = metrics.horizontalAdvance(button->text()) + 2 * (frame + margin);
-  } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
-    return TextFits(*edit, font, edit->text());
-  } else {
-    return true;
-  }
-  return needed_width <= available_width && needed_height <= available_height;
+  const std::optional<CaptionRoom> room = RoomFor(widget);
+  if (!room) return true;
+  if (room->edit != nullptr) return TextFits(*room->edit, font, room->text);
+  return metrics.horizontalAdvance(room->text) <= room->width && metrics.height() <= room->height;
 }
 
 void UseJapaneseUiFamily() {
@@ -80,14 +138,84 @@ void UseJapaneseUiFamily() {
 QFont ChooseWindowFont(const QList<const QWidget*>& captioned) {
   QFont font(ChooseFamily());
   font.setStyleHint(QFont::SansSerif);
-  // From the usual Japanese UI size down, in the steps a font dialog offers.
-  for (double size = 9.0; size >= 6.0; size -= 0.25) {
-    font.setPointSizeF(size);
-    bool fits = true;
-    for (const QWidget* widget : captioned) {
-      fits = fits && (qobject_cast<const QLineEdit*>(widget) || CaptionFits(*widget, font));
+  QList<CaptionRoom> rooms;
+  QList<const QWidget*> measured;
+  for (const QWidget* widget : captioned) {
+    // Text boxes hold the user's text, not a caption.
+    if (qobject_cast<const QLineEdit*>(widget) != nullptr) continue;
+    if (std::optional<CaptionRoom> room = RoomFor(*widget)) {
+      rooms << *room;
+      measured << widget;
     }
-    if (fits) return font;
+  }
+  const auto all_fit = [&measured](const QFont& candidate) {
+    return std::all_of(measured.begin(), measured.end(),
+                       [&](const QWidget* widget) { return CaptionFits(*widget, candidate); });
+  };
+
+  // From the usual Japanese UI size down, in the steps a font dialog offers. Laying the
+  // captions out costs a start-up about 2 ms per pixel size, most of it loading
+  // glyphs: the design widths tell which size fits, and only that size is laid out.
+  constexpr double kLargest = 9.0;
+  constexpr double kSmallest = 6.0;
+  constexpr double kStep = 0.25;
+  font.setPointSizeF(kLargest);
+  double size = kLargest;
+  // How far the laid-out text may stray from its design width: rounding, and nothing more.
+  constexpr int kRounding = 1;
+  std::optional<DesignWidths> widths = DesignWidths::Of(QRawFont::fromFont(font));
+  QList<double> ems;
+  if (widths) {
+    for (const CaptionRoom& room : rooms) ems << widths->Ems(room.text);
+  }
+  // The widths the captions take at a size by their design widths, at the pixel size the
+  // font is drawn at (which may be rounded to whole pixels).
+  const auto predicted = [&](double candidate) {
+    QFont at = font;
+    at.setPointSizeF(candidate);
+    const qreal pixels = QRawFont::fromFont(at).pixelSize();
+    QList<int> needed;
+    for (const double em : ems) needed << qCeil(em * pixels);
+    return needed;
+  };
+  const auto predicted_to_fit = [&](double candidate, int slack) {
+    QFont at = font;
+    at.setPointSizeF(candidate);
+    const int height = QFontMetrics(at).height();
+    const QList<int> needed = predicted(candidate);
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+      if (needed[i] > rooms[i].width + slack || height > rooms[i].height) return false;
+    }
+    return true;
+  };
+  if (widths) {
+    while (size > kSmallest && !predicted_to_fit(size, 0)) size -= kStep;
+  }
+  font.setPointSizeF(size);
+  if (all_fit(font)) {
+    // Where the laid-out widths are the design widths, the next size up is known not to fit
+    // without laying it out; elsewhere (kerning, a substituted face) it is tried.
+    bool as_predicted = widths.has_value();
+    const QFontMetrics metrics(font);
+    const QList<int> needed = widths ? predicted(size) : QList<int>();
+    for (qsizetype i = 0; as_predicted && i < rooms.size(); ++i) {
+      as_predicted = std::abs(metrics.horizontalAdvance(rooms[i].text) - needed[i]) <= kRounding;
+    }
+    while (size < kLargest) {
+      QFont larger = font;
+      larger.setPointSizeF(size + kStep);
+      if (as_predicted && !predicted_to_fit(size + kStep, kRounding)) break;
+      if (!all_fit(larger)) break;
+      size += kStep;
+      font = larger;
+    }
+    return font;
+  }
+  // Wider than predicted: search down as laid out.
+  while (size > kSmallest) {
+    size -= kStep;
+    font.setPointSizeF(size);
+    if (all_fit(font)) break;
   }
   return font;
 }

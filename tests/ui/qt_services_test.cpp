@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "platform/qt_folder_memory.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -239,11 +241,133 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"EveryFileFilterAddsNoSuffix", {}, "new.mgp", {"plain"}, {}, "plain", 1}),
     test_support::CaseName());
 
+// A desktop's own dialog asks about the name as typed and returns it; the suffix is added only
+// afterwards. Stood in for by Qt's dialog accepted past its own handling of Enter.
+struct DesktopDialogCase {
+  const char* name;
+  std::vector<std::string> existing;
+  std::string typed;
+  int filter;                        // the filter selected
+  std::optional<std::string> asked;  // the file the question names; nullopt: no question
+  QMessageBox::StandardButton answer;
+  std::optional<std::string> chosen;  // nullopt: the dialog shown again is cancelled
+};
+
+class QtSaveDialogReturningTheTypedName : public ::testing::TestWithParam<DesktopDialogCase> {};
+
+TEST_P(QtSaveDialogReturningTheTypedName, AsksAboutTheSettingsFileItReplaces) {
+  const DesktopDialogCase& c = GetParam();
+  test_support::TempDir dir;
+  for (const std::string& name : c.existing) test_support::WriteBytes(dir / name, "x");
+  const auto in_dir = [&](const std::string& name) {
+    return QString::fromStdString((dir / name).string());
+  };
+  std::vector<QString> questions;
+  int dialogs_shown = 0;
+  QString first_filter;
+  QString offered_again;
+  QString filter_again;
+  // Plays the user through every window that comes up, for as long as the test runs.
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      questions.push_back(box->text());
+      EXPECT_EQ(box->icon(), QMessageBox::Warning);
+      EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+      EXPECT_EQ(box->button(QMessageBox::No)->text(), QString::fromUtf16(u"いいえ(&N)"));
+      box->button(c.answer)->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (++dialogs_shown == 1) {
+        if (c.filter != 0) dialog->selectNameFilter(dialog->nameFilters().at(c.filter));
+        first_filter = dialog->selectedNameFilter();
+        dialog->selectFile(in_dir(c.typed));
+        // Past QFileDialog::accept(), where Qt's own dialog would ask.
+        dialog->QDialog::accept();
+      } else {
+        auto* name_box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name_box != nullptr) offered_again = name_box->text();
+        filter_again = dialog->selectedNameFilter();
+        dialog->reject();
+      }
+    }
+  });
+  user.start(10);
+  QtFileDialogService dialogs;
+  const auto chosen =
+      dialogs.ShowFileDialog({FileDialogKind::kSave, u"保存するファイルを指定してください。",
+                              u"設定ファイル(*.mgp)|*.mgp|すべてのファイル(*.*)|*.*", 0,
+                              in_dir("new.mgp").toStdU16String(), u"mgp"});
+  if (c.chosen) {
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QDir::toNativeSeparators(in_dir(*c.chosen)).toStdU16String());
+  } else {
+    EXPECT_FALSE(chosen.has_value());
+    // No goes back to the dialog, with the name as typed and the filter as selected.
+    EXPECT_EQ(offered_again.toStdString(), c.typed);
+    EXPECT_EQ(filter_again.toStdU16String(), first_filter.toStdU16String());
+  }
+  if (c.asked) {
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], QCoreApplication::translate(
+                                "QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                .arg(QString::fromStdString(*c.asked)));
+  } else {
+    EXPECT_THAT(questions, ::testing::IsEmpty());
+  }
+  EXPECT_EQ(dialogs_shown, c.chosen ? 1 : 2);
+  for (const std::string& name : c.existing) EXPECT_EQ(test_support::ReadBytes(dir / name), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, QtSaveDialogReturningTheTypedName,
+    ::testing::Values(
+        DesktopDialogCase{"Yes", {"kept.mgp"}, "kept", 0, "kept.mgp", QMessageBox::Yes, "kept.mgp"},
+        DesktopDialogCase{
+            "NoShowsTheDialogAgain", {"kept.mgp"}, "kept", 0, "kept.mgp", QMessageBox::No, {}},
+        DesktopDialogCase{
+            "FreeNameGetsTheSuffixUnasked", {"kept"}, "kept", 0, {}, QMessageBox::No, "kept.mgp"},
+        DesktopDialogCase{"EveryFileFilterLeavesTheSettingsFileAlone",
+                          {"kept.mgp"},
+                          "kept",
+                          1,
+                          {},
+                          QMessageBox::No,
+                          "kept"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(QtFileDialogs, CancelIsNoChoice) {
   QtFileDialogService dialogs;
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(
       dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""}).has_value());
+}
+
+// The folder of the last choice outlives the run, in the preferences (here the test's own
+// folder, set up by the test program's main).
+TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
+  test_support::TempDir dir;
+  QtFolderMemory{}.RememberFolder(u"");
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), u"");
+  const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
+  QtFolderMemory{}.RememberFolder(folder);
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+  EXPECT_TRUE(
+      QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
+          .absoluteFilePath()
+          .startsWith(QDir::tempPath()));
+}
+
+TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
+  test_support::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  QtFileDialogService dialogs;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    EXPECT_EQ(QFileInfo(dialog.directory().absolutePath()).canonicalFilePath(),
+              QFileInfo(folder).canonicalFilePath());
+    dialog.reject();
+  });
+  dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, folder.toStdU16String(), u""});
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+#include "app/command_line.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "app/headless_window.h"
+#include "platform/console.h"
+#include "platform/output_folder.h"
+#include "platform/program_folder.h"
+#include "platform/unicode.h"
+#include "settings/settings_commands.h"
+
+#ifdef _WIN32
+#include "platform/notepad_viewer.h"
+#else
+#include "platform/xdg_open_viewer.h"
+#endif
+
+namespace mogurappa {
+namespace {
+
+constexpr std::u16string_view kGenerate = u"--generate";
+constexpr std::u16string_view kOutput = u"--output";
+
+bool IsOption(std::u16string_view argument) {
+  return argument.size() > 1 && argument.front() == u'-';
+}
+
+// "--name=value" gives value; nullopt for any other argument.
+std::optional<std::u16string> ValueAfterEquals(std::u16string_view argument,
+                                               std::u16string_view name) {
+  if (argument.size() <= name.size() || argument.substr(0, name.size()) != name ||
+      argument[name.size()] != u'=') {
+    return std::nullopt;
+  }
+  return std::u16string(argument.substr(name.size() + 1));
+}
+
+CommandLine UsageError(std::u16string japanese, std::u16string english) {
+  CommandLine line;
+  line.kind = CommandLine::Kind::kUsageError;
+  line.error = u"mogurappa: " + japanese + u"\r\nmogurappa: " + english;
+  return line;
+}
+
+class NoViewer : public ViewerService {
+ public:
+  bool OpenInViewer(const std::filesystem::path&) override { return true; }
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::u16string error_;
+};
+
+// Relative names mean the current folder, as for any command; the full path is what the
+// messages name.
+std::u16string FullPath(const std::u16string& name) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf16(name), error);
+  return error ? name : DisplayPath(absolute);
+}
+
+int Generate(const CommandLine& command, CommandServices& services) {
+  HeadlessWindow window(services.messages);
+  if (!LoadSettingsFile(window, FullPath(command.settings))) return kExitWarning;
+
+  const GenerationInput input{window.StartNumberText(), window.TemplateText(), window.CsvPath(),
+                              window.CommaSelected(), window.TabSelected()};
+  const std::filesystem::path output =
+      command.output.empty() ? std::filesystem::path() : PathFromUtf16(FullPath(command.output));
+  NoViewer no_viewer;
+  GenerationServices generation{services.messages, command.open ? services.viewer : no_viewer,
+                                services.output_folder};
+  const GenerationOutcome outcome = RunGeneration(input, generation, output);
+  switch (outcome.kind) {
+    case GenerationOutcome::Kind::kWritten:
+      // Where the file went, for a script to pick up: the output folder depends on the copy.
+      WriteStandardStream(StandardStream::kOutput, DisplayPath(outcome.output) + u"\r\n");
+      return kExitSuccess;
+    case GenerationOutcome::Kind::kWarning:
+      return kExitWarning;
+    case GenerationOutcome::Kind::kNotice:
+      break;
+  }
+  return kExitNoticeOrUsage;
+}
+
+}  // namespace
+
+bool WantsCommandWithoutWindow(const std::vector<std::u16string>& arguments) {
+  for (const std::u16string& argument : arguments) {
+    if (argument == u"--") return false;
+    if (argument == kGenerate || ValueAfterEquals(argument, kGenerate) || argument == u"--help" ||
+        argument == u"-h" || argument == u"--version") {
+      return true;
+    }
+  }
+  return false;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
+  CommandLine line;
+  bool generate = false;
+  bool help = false;
+  bool version = false;
+  std::optional<std::u16string> settings;
+  std::optional<std::u16string> output;
+  bool open = false;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string& argument = arguments[i];
+    if (options_ended || !IsOption(argument)) {
+      line.files.push_back(argument);
+      continue;
+    }
+    if (argument == u"--") {
+      options_ended = true;
+    } else if (argument == u"--help" || argument == u"-h") {
+      help = true;
+    } else if (argument == u"--version") {
+      version = true;
+    } else if (argument == u"--open") {
+      open = true;
+    } else if (argument == kGenerate || argument == kOutput ||
+               ValueAfterEquals(argument, kGenerate) || ValueAfterEquals(argument, kOutput)) {
+      const bool is_generate = argument.starts_with(kGenerate);
+      std::optional<std::u16string> value =
+          ValueAfterEquals(argument, is_generate ? kGenerate : kOutput);
+      if (!value) {
+        if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
+          return UsageError(argument + u" にはファイル名が要ります。",
+                            argument + u" needs a file name.");
+        }
+        value = arguments[++i];
+      }
+      if (value->empty()) {
+        return UsageError(argument + u" のファイル名が空です。",
+                          argument + u" has an empty file name.");
+      }
+      std::optional<std::u16string>& slot = is_generate ? settings : output;
+      if (slot) {
+        return UsageError(argument + u" が二回以上あります。",
+                          argument + u" is given more than once.");
+      }
+      slot = std::move(*value);
+      generate = generate || is_generate;
+    } else {
+      return UsageError(u"知らないオプションです: " + argument, u"unknown option: " + argument);
+    }
+  }
+  if (help) {
+    line.kind = CommandLine::Kind::kHelp;
+    return line;
+  }
+  if (version) {
+    line.kind = CommandLine::Kind::kVersion;
+    return line;
+  }
+  if (!generate) {
+    if (output || open) {
+      return UsageError(u"--output と --open は --generate と一緒に使います。",
+                        u"--output and --open go with --generate.");
+    }
+    if (line.files.size() > 1) {
+      return UsageError(u"開けるファイルは一つだけです。", u"only one file can be opened.");
+    }
+    return line;
+  }
+  if (!line.files.empty()) {
+    return UsageError(u"--generate のほかにファイルは指定できません: " + line.files.front(),
+                      u"no other file goes with --generate: " + line.files.front());
+  }
+  line.kind = CommandLine::Kind::kGenerate;
+  line.settings = std::move(*settings);
+  line.output = output.value_or(u"");
+  line.open = open;
+  return line;
+}
+
+bool StreamMessageService::ShowMessage(MessageKind, std::u16string_view text) {
+  WriteStandardStream(StandardStream::kError, std::u16string(text) + u"\r\n");
+  // Nobody is there to answer a question.
+  return false;
+}
+
+int RunCommand(const CommandLine& command, CommandServices& services) {
+  switch (command.kind) {
+    case CommandLine::Kind::kHelp:
+      WriteStandardStream(StandardStream::kOutput, HelpText());
+      return kExitSuccess;
+    case CommandLine::Kind::kVersion:
+      WriteStandardStream(StandardStream::kOutput, VersionText());
+      return kExitSuccess;
+    case CommandLine::Kind::kUsageError:
+      return ReportUsageError(command);
+    case CommandLine::Kind::kGenerate:
+      return Generate(command, services);
+    case CommandLine::Kind::kWindow:
+      break;
+  }
+  return kExitNoticeOrUsage;
+}
+
+int ReportUsageError(const CommandLine& command) {
+  WriteStandardStream(StandardStream::kError, command.error +
+                                                  u"\r\n使い方は mogurappa --help で表示されます。"
+                                                  u"\r\nRun mogurappa --help for the usage.\r\n");
+  return kExitNoticeOrUsage;
+}
+
+int RunCommandWithoutWindow(const std::vector<std::u16string>& arguments) {
+  StreamMessageService messages;
+#ifdef _WIN32
+  NotepadViewer viewer;
+#else
+  XdgOpenViewer viewer;
+#endif
+  ExecutableFolderService executable_folder;
+  OutputFolderLocator output_folder(executable_folder);
+  CommandServices services{messages, viewer, output_folder};
+  return RunCommand(ParseCommandLine(arguments), services);
+}
+
+std::u16string VersionText() {
+  const std::u16string version = Utf8ToUtf16(MOGURAPPA_VERSION);
+  return u"もぐらっぱ " + version + u"（大量条件イベント作成ツール）\r\nmogurappa " + version +
+         u" (condition events in bulk)\r\n";
+}
+
+std::u16string HelpText() {
+  return u"使い方:\r\n"
+         u"  mogurappa [ファイル]\r\n"
+         u"  mogurappa --generate 設定ファイル.mgp [--output ファイル] [--open]\r\n"
+         u"  mogurappa --help | --version\r\n"
+         u"\r\n"
+         u"  ファイル            ウィンドウを開き、.mgp "
+         u"ファイルは設定読込と同じように読み込み、\r\n"
+         u"                      ほかのファイルは CSV ファイルとして指定します。\r\n"
+         u"  --generate 設定ファイル\r\n"
+         u"                      "
+         u"ウィンドウを出さずに、設定ファイルの内容で条件イベントを作成し、\r\n"
+         u"                      ウィンドウと同じ出力フォルダーの tmp.txt に書き出します。\r\n"
+         u"                      メッセージは標準エラー出力に出ます。\r\n"
+         u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。\r\n"
+         u"  --open              書き出したファイルをテキストエディターで開きます。\r\n"
+         u"  --help              この説明を表示します。\r\n"
+         u"  --version           バージョンを表示します。\r\n"
+         u"\r\n"
+         u"終了コード: 0 成功、1 警告、2 想定外エラーまたは使い方の誤り\r\n"
+         u"\r\n"
+         u"Usage:\r\n"
+         u"  mogurappa [FILE]\r\n"
+         u"  mogurappa --generate SETTINGS.mgp [--output FILE] [--open]\r\n"
+         u"  mogurappa --help | --version\r\n"
+         u"\r\n"
+         u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads it,\r\n"
+         u"                      any other file becomes the CSV file.\r\n"
+         u"  --generate SETTINGS\r\n"
+         u"                      creates the condition events of the settings file without a\r\n"
+         u"                      window, into tmp.txt in the window's output folder.\r\n"
+         u"                      Messages go to the standard error stream.\r\n"
+         u"  --output FILE       writes to FILE instead of tmp.txt.\r\n"
+         u"  --open              opens the written file in the text editor.\r\n"
+         u"  --help              shows this text.\r\n"
+         u"  --version           shows the version.\r\n"
+         u"\r\n"
+         u"Exit status: 0 success, 1 warning, 2 unexpected error or usage error\r\n";
+}
+
+}  // namespace mogurappa

@@ -1,0 +1,28 @@
+#include "platform/qt_folder_memory.h"
+
+#include <QSettings>
+
+namespace mogurappa {
+namespace {
+
+constexpr char kKey[] = "dialogs/lastFolder";
+
+// Named here, not taken from the application object, so that the command line (which makes
+// none) and the window share one place.
+QSettings Preferences() {
+  return QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa"));
+}
+
+}  // namespace
+
+std::u16string QtFolderMemory::RememberedFolder() {
+  return Preferences().value(QLatin1String(kKey)).toString().toStdU16String();
+}
+
+void QtFolderMemory::RememberFolder(std::u16string_view folder) {
+  QSettings preferences = Preferences();
+  preferences.setValue(QLatin1String(kKey), QString::fromStdU16String(std::u16string(folder)));
+  preferences.sync();
+}
+
+}  // namespace mogurappa

@@ -1,0 +1,75 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace mogurappa {
+namespace {
+
+using Kind = CommandLine::Kind;
+
+TEST(CommandLine, OnlyTheCommandsWithoutAWindowSkipTheWindow) {
+  struct Case {
+    std::vector<std::u16string> args;
+    bool without_window;
+  };
+  const std::vector<Case> cases = {
+      {{}, false},
+      {{u"work.mgp"}, false},
+      {{u"-platform", u"offscreen"}, false},
+      {{u"--open"}, false},
+      {{u"--generate", u"a.mgp"}, true},
+      {{u"--generate=a.mgp"}, true},
+      {{u"x.csv", u"--help"}, true},
+      {{u"-h"}, true},
+      {{u"--version"}, true},
+      // After "--" every word is a file, even one that looks like an option.
+      {{u"--", u"--help"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WantsCommandWithoutWindow(c.args), c.without_window) << c.args.size();
+  }
+}
+
+TEST(CommandLine, ParsesTheWindowsFileAndTheGenerateCommand) {
+  CommandLine line = ParseCommandLine({u"--", u"-odd name.csv"});
+  EXPECT_EQ(line.kind, Kind::kWindow);
+  EXPECT_EQ(line.files, std::vector<std::u16string>{u"-odd name.csv"});
+
+  line = ParseCommandLine({u"--open", u"--generate", u"設定.mgp", u"--output=出力.txt"});
+  EXPECT_EQ(line.kind, Kind::kGenerate);
+  EXPECT_EQ(line.settings, u"設定.mgp");
+  EXPECT_EQ(line.output, u"出力.txt");
+  EXPECT_TRUE(line.open);
+
+  line = ParseCommandLine({u"--generate", u"a.mgp"});
+  EXPECT_EQ(line.output, u"");
+  EXPECT_FALSE(line.open);
+
+  // Help is shown whatever else is asked.
+  EXPECT_EQ(ParseCommandLine({u"--generate", u"a.mgp", u"--help"}).kind, Kind::kHelp);
+  EXPECT_EQ(ParseCommandLine({u"--version"}).kind, Kind::kVersion);
+}
+
+TEST(CommandLine, RefusesWhatItCannotMeanWithBothLanguages) {
+  const std::vector<std::vector<std::u16string>> cases = {
+      {u"a.csv", u"b.csv"},     // the window opens one file
+      {u"--output", u"x.txt"},  // output without a command
+      {u"--open"},
+      {u"--bogus"},
+      {u"--generate"},
+      {u"--generate", u"--open"},  // an option is no file name
+      {u"--generate=", u"x"},
+      {u"--generate", u"a.mgp", u"--output", u"x", u"--output", u"y"},
+      {u"--generate", u"a.mgp", u"b.mgp"},
+  };
+  for (const auto& args : cases) {
+    const CommandLine line = ParseCommandLine(args);
+    EXPECT_EQ(line.kind, Kind::kUsageError) << args.size();
+    EXPECT_NE(line.error.find(u"mogurappa: "), std::u16string::npos);
+    // Japanese first, then English, each on its own line.
+    EXPECT_NE(line.error.find(u"\r\nmogurappa: "), std::u16string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace mogurappa

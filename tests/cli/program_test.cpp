@@ -1,0 +1,250 @@
+// The program's commands without a window, run as a user runs them: the built program as a child
+// process, with a display out of its reach.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/program_folder.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace mogurappa {
+namespace {
+
+using test_support::ProgramEnvironment;
+using test_support::ProgramRun;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+#ifdef _WIN32
+constexpr char kNewline[] = "\r\n";
+#else
+constexpr char kNewline[] = "\n";
+#endif
+
+std::filesystem::path Program() {
+  ExecutableFolderService folder;
+  return folder.ProgramFolder().value() / MOGURAPPA_PROGRAM_FROM_TESTS;
+}
+
+// "絵" and "東京" in code page 932.
+const std::string kCsv = "a,\x8a\x47\r\n\r\nb,\x93\x8c\x8b\x9e\r\n";
+const std::string kEvents =
+    "\r\nCE_0007 { \r\nX=a\r\nY=\x8a\x47\r\n}\r\n\r\n\r\n"
+    "\r\nCE_0009 { \r\nX=b\r\nY=\x93\x8c\x8b\x9e\r\n}\r\n\r\n\r\n";
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+class CommandWithoutWindow : public ::testing::Test {
+ protected:
+  // A settings file as the window saves it; its CSV path is relative, to the working folder.
+  std::string Settings(const std::string& start, const std::string& csv, const char* kanma,
+                       const std::string& event_template) {
+    return start + "\r\n" + csv + "\r\n" + kanma + "\r\nFalse\r\n" + event_template + "\r\n";
+  }
+
+  void WriteWork(const std::string& settings = {}) {
+    WriteBytes(dir_ / "data.csv", kCsv);
+    WriteBytes(dir_ / "work.mgp", settings.empty()
+                                      ? Settings("0007", "data.csv", "True", "X=#1#\r\nY=#2#")
+                                      : settings);
+  }
+
+  // No display, and no platform the toolkit could fall back on: the commands need none.
+  ProgramRun Run(const std::vector<std::string>& args, std::vector<std::string> set = {}) {
+    return test_support::RunProgram(
+        program_, args, dir_.path(),
+        ProgramEnvironment{{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, std::move(set)});
+  }
+
+  TempDir dir_;
+  std::filesystem::path program_ = Program();
+};
+
+TEST_F(CommandWithoutWindow, WritesTheEventsOfTheSettingsFileAndNamesTheFile) {
+  WriteWork();
+  const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt"});
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.err, IsEmpty());
+  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
+  const std::filesystem::path written = std::filesystem::canonical(dir_ / "events.txt");
+  ASSERT_GE(run.out.size(), std::string(kNewline).size());
+  const std::string shown = run.out.substr(0, run.out.size() - std::string(kNewline).size());
+  EXPECT_EQ(std::filesystem::canonical(std::filesystem::u8path(shown)), written);
+}
+
+TEST_F(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
+  WriteWork();
+  const ProgramRun run = Run({"--output=events.txt", "--generate=work.mgp"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
+}
+
+// The window's checks, in the window's order, with its texts; a failed run leaves the earlier
+// output exactly as it was.
+TEST_F(CommandWithoutWindow, ChecksAsTheWindowDoesAndKeepsTheEarlierOutput) {
+  struct Case {
+    std::string settings;
+    int status;
+    std::u16string message;
+  };
+  const std::vector<Case> cases = {
+      {Settings("-1", "data.csv", "True", "#1#"), 1, u"開始番号を0から9999の間に設定してください"},
+      // A file of four lines empties the template.
+      {"0\r\ndata.csv\r\nTrue\r\nFalse\r\n", 1, u"条件イベントを入力してください"},
+      {Settings("0", "", "True", "#1#"), 1, u"CSVファイルを指定してください"},
+      {Settings("0", "missing.csv", "True", "#1#"), 1, u"CSVファイルが存在しません"},
+      {Settings("0", "data.csv", "True", "X"), 1,
+       u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。"},
+      {Settings("0", "data.csv", "True", "#1##2##3#"), 1,
+       u"最大置換番号#3#　と　CSVファイル1行目の項目数2が一致していません。\r\n読込を中止します。"},
+      {Settings("9999", "data.csv", "True", "#1##2#"), 1,
+       u"3行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。"},
+      {Settings("0", "empty.csv", "True", "#1#"), 2, u"想定外エラー。残念。\r\n"},
+      {"0\r\ndata.csv\r\nmaybe\r\nFalse\r\n#1#\r\n", 1,
+       u"設定ファイルを読み込めませんでした。\r\n"},
+  };
+  WriteWork();
+  WriteBytes(dir_ / "empty.csv", "\r\n\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteBytes(dir_ / "case.mgp", c.settings);
+    WriteBytes(dir_ / "events.txt", "earlier");
+    const ProgramRun run = Run({"--generate", "case.mgp", "--output", "events.txt"});
+    EXPECT_EQ(run.exit_status, c.status);
+    std::string expected = Utf8(c.message);
+    for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
+         at = expected.find("\r\n", at + std::string(kNewline).size())) {
+      expected.replace(at, 2, kNewline);
+    }
+    EXPECT_THAT(run.err, HasSubstr(expected));
+    EXPECT_THAT(run.out, IsEmpty());
+    EXPECT_EQ(ReadBytes(dir_ / "events.txt"), "earlier");
+  }
+}
+
+TEST_F(CommandWithoutWindow, ASettingsFileThatCannotBeReadIsAWarningNamingIt) {
+  const ProgramRun run = Run({"--generate", "absent.mgp", "--output", "events.txt"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.err, HasSubstr(Utf8(u"設定ファイルを読み込めませんでした。")));
+  EXPECT_THAT(run.err, HasSubstr("absent.mgp"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "events.txt"));
+}
+
+TEST_F(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
+  WriteWork();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--generate"},
+      {"--generate", "--output", "events.txt"},
+      {"--generate", "work.mgp", "--output"},
+      {"--generate", "work.mgp", "--generate", "work.mgp"},
+      {"--generate", "work.mgp", "data.csv"},
+      {"--generate", "work.mgp", "--unknown"},
+      {"--generate=", "--output", "events.txt"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    const ProgramRun run = Run(args);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_THAT(run.err, HasSubstr("mogurappa --help"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "events.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp.txt"));
+  }
+}
+
+TEST_F(CommandWithoutWindow, HelpAndVersionInJapaneseAndEnglish) {
+  const ProgramRun help = Run({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_THAT(help.out, HasSubstr(Utf8(u"使い方")));
+  EXPECT_THAT(help.out, HasSubstr("Usage"));
+  EXPECT_THAT(help.out, HasSubstr("--generate"));
+  EXPECT_EQ(Run({"-h"}).out, help.out);
+
+  const ProgramRun version = Run({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_THAT(version.out, HasSubstr(Utf8(u"もぐらっぱ ") + MOGURAPPA_EXPECTED_VERSION));
+  EXPECT_THAT(version.out, HasSubstr(std::string("mogurappa ") + MOGURAPPA_EXPECTED_VERSION));
+}
+
+// Without --output: tmp.txt where the window writes it, beside a copy that may write there.
+TEST_F(CommandWithoutWindow, WritesTmpTxtBesideACopyOfTheProgram) {
+  WriteWork();
+  std::filesystem::create_directory(dir_ / "copy");
+  const std::filesystem::path copy = dir_ / "copy" / program_.filename();
+  std::filesystem::copy_file(program_, copy);
+  // Libraries a Windows program finds beside itself go with it.
+  for (const auto& entry : std::filesystem::directory_iterator(program_.parent_path())) {
+    if (entry.path().extension() == ".dll") {
+      std::filesystem::copy_file(entry.path(), dir_ / "copy" / entry.path().filename());
+    }
+  }
+  program_ = copy;
+  const ProgramRun run = Run({"--generate", "work.mgp"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir_ / "copy" / "tmp.txt"), kEvents);
+  EXPECT_THAT(run.out, HasSubstr("tmp.txt"));
+}
+
+#ifndef _WIN32
+// The viewer is the desktop's opener, found on PATH; here a script that records its arguments.
+TEST_F(CommandWithoutWindow, OpensTheViewerOnlyWithOpenAndReportsItsFailure) {
+  WriteWork();
+  std::filesystem::create_directory(dir_ / "bin");
+  const std::filesystem::path opener = dir_ / "bin" / "xdg-open";
+  const std::filesystem::path record = dir_ / "opened";
+  const auto write_opener = [&](int status) {
+    WriteBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.native() + "'\nexit " +
+                           std::to_string(status) + "\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  };
+  const std::string path = "PATH=" + (dir_ / "bin").native() + ":/usr/bin:/bin";
+  write_opener(0);
+
+  EXPECT_EQ(Run({"--generate", "work.mgp", "--output", "events.txt"}, {path}).exit_status, 0);
+  EXPECT_FALSE(std::filesystem::exists(record));
+
+  EXPECT_EQ(Run({"--generate", "work.mgp", "--output", "events.txt", "--open"}, {path}).exit_status,
+            0);
+  EXPECT_EQ(ReadBytes(record), (dir_ / "events.txt").native() + "\n");
+
+  write_opener(3);
+  const ProgramRun failed =
+      Run({"--generate", "work.mgp", "--output", "events.txt", "--open"}, {path});
+  EXPECT_EQ(failed.exit_status, 2);
+  EXPECT_THAT(failed.err, HasSubstr(Utf8(u"想定外エラー。残念。")));
+  EXPECT_THAT(failed.err, HasSubstr((dir_ / "events.txt").native()));
+}
+#endif
+
+}  // namespace
+}  // namespace mogurappa
