@@ -352,10 +352,13 @@ TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
   const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
   QtFolderMemory{}.RememberFolder(folder);
   EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+#ifndef _WIN32
+  // Windows keeps preferences in the registry (under Wine, in the test prefix), not in a file.
   EXPECT_TRUE(
       QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
           .absoluteFilePath()
           .startsWith(QDir::tempPath()));
+#endif
 }
 
 TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
