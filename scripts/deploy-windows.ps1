@@ -1,6 +1,6 @@
 # Makes the folder a user unzips and runs: mogurappa.exe, the Qt libraries and plugins it needs
-# (windeployqt), Qt's Japanese translations (qtbase_ja.qm) beside the executable, the compiler's
-# runtime, and a .zip of it all. Windows only, after the Release build of the `windows` preset:
+# (windeployqt), Qt's Japanese translations (translations\qtbase_ja.qm), the Visual C++ runtime
+# as plain DLLs, and mogurappa-VERSION-windows-x64.zip of it all. Windows only, after the Release build of the `windows` preset:
 #
 #   cmake --preset windows
 #   cmake --build --preset windows
@@ -12,7 +12,7 @@
 param(
   [string]$BuildDir = (Join-Path $PSScriptRoot '..\build\windows'),
   [string]$QtDir = $env:QTDIR,
-  [string]$OutDir = (Join-Path $PSScriptRoot '..\dist\mogurappa')
+  [string]$OutDir = ''
 )
 
 $ErrorActionPreference = 'Stop'
@@ -34,32 +34,44 @@ $exe = Get-ChildItem -Path $BuildDir -Recurse -Filter 'mogurappa.exe' |
   Select-Object -First 1
 if (-not $exe) { Fail "mogurappa.exe not found under ${BuildDir}: build the windows preset first." }
 
+# The project's version, from the build's cache, names the folder and the zip.
+$cache = Join-Path $BuildDir 'CMakeCache.txt'
+if (-not (Test-Path $cache)) { Fail "$cache not found: configure the windows preset first." }
+$version = (Select-String -Path $cache -Pattern '^CMAKE_PROJECT_VERSION:STATIC=(.+)$' |
+  Select-Object -First 1).Matches.Groups[1].Value
+if (-not $version) { Fail "No CMAKE_PROJECT_VERSION in $cache." }
+if (-not $OutDir) { $OutDir = Join-Path $PSScriptRoot "..\dist\mogurappa-$version-windows-x64" }
+
 # A fresh folder each time, so nothing of an older build is shipped.
 if (Test-Path $OutDir) { Remove-Item -Recurse -Force $OutDir }
 New-Item -ItemType Directory -Path $OutDir | Out-Null
 Copy-Item $exe.FullName $OutDir
 $deployed = Join-Path $OutDir 'mogurappa.exe'
 
-# Qt's libraries and plugins. Translations are placed by hand below: only Japanese, and beside
-# the executable, where the program looks for them first.
-& $windeployqt --release --no-translations --no-system-d3d-compiler --no-opengl-sw --dir $OutDir $deployed
+# Qt's libraries and plugins. Translations are placed by hand below: only Japanese, in the
+# translations folder where the program looks first. The compiler runtime goes in as plain DLLs
+# below, not as the installer windeployqt would otherwise add, which a user would have to run.
+& $windeployqt --release --no-translations --no-compiler-runtime --no-system-d3d-compiler --no-opengl-sw --dir $OutDir $deployed
 if ($LASTEXITCODE -ne 0) { Fail "windeployqt failed with exit code $LASTEXITCODE." }
-Copy-Item $translation $OutDir
+New-Item -ItemType Directory -Path (Join-Path $OutDir 'translations') | Out-Null
+Copy-Item $translation (Join-Path $OutDir 'translations')
 
-# The Visual C++ runtime as plain DLLs, so that the folder runs without an installer. A MinGW kit
-# needs none of this: windeployqt copies its runtime itself.
-if ($env:VCToolsRedistDir) {
-  $crt = Get-ChildItem -Path (Join-Path $env:VCToolsRedistDir 'x64') -Directory -Filter 'Microsoft.VC*.CRT' |
-    Select-Object -First 1
-  if ($crt) { Copy-Item (Join-Path $crt.FullName '*.dll') $OutDir }
-} elseif (-not (Test-Path (Join-Path $OutDir 'libstdc++-6.dll'))) {
-  Write-Warning 'VCToolsRedistDir is not set: the Visual C++ runtime DLLs were not copied. Run this from a Developer PowerShell for VS 2022.'
+# The Visual C++ runtime as plain DLLs, so that the folder runs without an installer.
+if (-not $env:VCToolsRedistDir) {
+  Fail 'VCToolsRedistDir is not set, so the Visual C++ runtime DLLs cannot be copied: run this from a Developer PowerShell for VS 2022.'
 }
+$crt = Get-ChildItem -Path (Join-Path $env:VCToolsRedistDir 'x64') -Directory -Filter 'Microsoft.VC*.CRT' |
+  Select-Object -First 1
+if (-not $crt) { Fail "No Microsoft.VC*.CRT folder under $env:VCToolsRedistDir\x64." }
+Copy-Item (Join-Path $crt.FullName '*.dll') $OutDir
 
-# What a user needs to start the window at all.
-foreach ($needed in @('mogurappa.exe', 'qtbase_ja.qm', 'platforms\qwindows.dll')) {
+# What a user needs to start the window at all, and to see it drawn as a Windows program: the
+# style plugin sits beside the platform plugin, or Qt falls back to its plain Windows 95 look.
+foreach ($needed in @('mogurappa.exe', 'translations\qtbase_ja.qm', 'platforms\qwindows.dll',
+                      'styles\qwindowsvistastyle.dll', 'msvcp140.dll', 'vcruntime140.dll')) {
   if (-not (Test-Path (Join-Path $OutDir $needed))) { Fail "$needed is missing from $OutDir." }
 }
+if (Get-ChildItem -Path $OutDir -Filter 'vc_redist*.exe') { Fail 'The runtime installer was copied.' }
 
 $zip = "$OutDir.zip"
 if (Test-Path $zip) { Remove-Item -Force $zip }

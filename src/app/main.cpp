@@ -1,11 +1,11 @@
 // Program start: the commands that need no window, or the application, Qt's own dialogs in
 // Japanese, and the window with the file it was given.
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/program_icon.h"
 #include "platform/console.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
   if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mogurappa.png")));
+  QApplication::setWindowIcon(mogurappa::ProgramIcon());
   // Lets a Wayland desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MOGURAPPA_APP_ID));
 

@@ -12,11 +12,14 @@
 namespace mogurappa {
 namespace {
 
+#ifndef _WIN32
+// Windows starts Notepad itself and has its own texts.
 std::u16string NotOpened(const std::filesystem::path& file, const std::u16string& why) {
   return QuotedPath(file) + u"を開くテキストエディターを起動できませんでした（" + why + u"）";
 }
 
 std::u16string Digits(int n) { return QString::number(n).toStdU16String(); }
+#endif
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -108,7 +109,7 @@ TEST(QtFileDialogs, OpenDialogWantsAnExistingFileAndOffersTheLastName) {
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_THAT(dialog.nameFilters(), ::testing::ElementsAre(QString::fromUtf16(u"すべてのファイル(*.*) (*)")));
-    EXPECT_THAT(dialog.selectedFiles(), ::testing::ElementsAre(last));
+    EXPECT_THAT(dialog.selectedFiles(), ::testing::ElementsAre(QDir::fromNativeSeparators(last)));
     dialog.selectFile(QString::fromStdString((dir / "noext").string()));
     static_cast<QDialog&>(dialog).accept();
   });
@@ -351,10 +352,13 @@ TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
   const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
   QtFolderMemory{}.RememberFolder(folder);
   EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+#ifndef _WIN32
+  // Windows keeps preferences in the registry (under Wine, in the test prefix), not in a file.
   EXPECT_TRUE(
       QFileInfo(QSettings(QStringLiteral("mogurappa"), QStringLiteral("mogurappa")).fileName())
           .absoluteFilePath()
           .startsWith(QDir::tempPath()));
+#endif
 }
 
 TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {

@@ -1,0 +1,40 @@
+# What a Windows build made here needs to run under Wine and to be packed: the compiler's runtime
+# DLLs, the folders Wine looks in for DLLs, and Qt's Japanese translation beside the programs.
+# The program and Qt's DLLs share one runtime (libstdc++, libgcc, winpthread) as DLLs: a static
+# copy in the program beside Qt's would be a second C++ runtime in the same process.
+set(MOGURAPPA_MINGW_RUNTIME_DLLS)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
+    message(FATAL_ERROR "The compiler has no ${dll} (${CMAKE_CXX_COMPILER})")
+  endif()
+  list(APPEND MOGURAPPA_MINGW_RUNTIME_DLLS "${_path}")
+endforeach()
+
+if(CMAKE_CROSSCOMPILING)
+  # Wine's DLL search path for the programs of this build folder; wine-run reads it. Wine sees
+  # the whole file system as drive Z:.
+  set(_dirs)
+  if(MOGURAPPA_BUILD_GUI)
+    list(APPEND _dirs "${MOGURAPPA_WINDOWS_QT}/bin")
+  endif()
+  foreach(_dll IN LISTS MOGURAPPA_MINGW_RUNTIME_DLLS)
+    get_filename_component(_dir "${_dll}" DIRECTORY)
+    get_filename_component(_dir "${_dir}" REALPATH)
+    list(APPEND _dirs "${_dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  set(_winepath)
+  foreach(_dir IN LISTS _dirs)
+    string(REPLACE "/" "\\" _dir "Z:${_dir}")
+    list(APPEND _winepath "${_dir}")
+  endforeach()
+  list(JOIN _winepath ";" _winepath)
+  file(WRITE ${CMAKE_BINARY_DIR}/wine-path "${_winepath}\n")
+endif()
+
+# The Japanese buttons of Qt's dialogs: where the program looks for them, a translations folder
+# beside it.
+find_file(MOGURAPPA_QTBASE_JA qtbase_ja.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)

@@ -1,0 +1,120 @@
+// Reports on the top-level windows of the desktop it runs on, for the end-to-end test that drives
+// the real program from outside: where a window's client area lies on the screen, and which
+// Notepad windows are open and whether they are maximized.
+//   window_probe client TITLE   prints "X Y W H" of the client area of the visible window TITLE
+//   window_probe count TITLE    prints how many visible windows are titled TITLE
+//   window_probe notepad        prints "zoomed|normal TITLE" for each Notepad window
+//   window_probe close-notepad  asks every Notepad window to close, as its close box would
+//   window_probe clip FILE      puts FILE's UTF-8 text on the clipboard, as another program would
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+  std::wstring title;
+  std::vector<HWND> windows;
+};
+
+std::wstring TitleOf(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+BOOL CALLBACK CollectTitled(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<Found*>(data);
+  if (IsWindowVisible(window) && TitleOf(window) == found->title) found->windows.push_back(window);
+  return TRUE;
+}
+
+bool IsNotepad(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return std::wstring(name) == L"Notepad" && IsWindowVisible(window);
+}
+
+BOOL CALLBACK CloseNotepad(HWND window, LPARAM) {
+  if (IsNotepad(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintNotepad(HWND window, LPARAM) {
+  if (!IsNotepad(window)) return TRUE;
+  const std::wstring title = TitleOf(window);
+  char utf8[2048] = {};
+  WideCharToMultiByte(CP_UTF8, 0, title.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+  std::printf("%s %s\n", IsZoomed(window) ? "zoomed" : "normal", utf8);
+  return TRUE;
+}
+
+int PutOnClipboard(const std::wstring& file) {
+  std::ifstream in(std::filesystem::path(file), std::ios::binary);
+  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    std::fprintf(stderr, "window_probe: the file cannot be read\n");
+    return 2;
+  }
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (units + 1) * sizeof(wchar_t));
+  auto* text = static_cast<wchar_t*>(GlobalLock(memory));
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text, units);
+  text[units] = L'\0';
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) {
+    std::fprintf(stderr, "window_probe: the clipboard cannot be opened\n");
+    return 3;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!put) std::fprintf(stderr, "window_probe: the clipboard refused the text\n");
+  return put ? 0 : 4;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const std::wstring what = argc > 1 ? argv[1] : L"";
+  if (what == L"notepad" && argc == 2) {
+    EnumWindows(PrintNotepad, 0);
+    return 0;
+  }
+  if (what == L"close-notepad" && argc == 2) {
+    EnumWindows(CloseNotepad, 0);
+    return 0;
+  }
+  if (what == L"clip" && argc == 3) return PutOnClipboard(argv[2]);
+  if ((what == L"client" || what == L"count") && argc == 3) {
+    Found found{argv[2], {}};
+    EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&found));
+    if (what == L"count") {
+      std::printf("%zu\n", found.windows.size());
+      return 0;
+    }
+    if (found.windows.size() != 1) {
+      std::fprintf(stderr, "window_probe: %zu visible windows have that title\n",
+                   found.windows.size());
+      return 2;
+    }
+    RECT client = {};
+    GetClientRect(found.windows.front(), &client);
+    POINT origin = {0, 0};
+    ClientToScreen(found.windows.front(), &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+  }
+  std::fprintf(
+      stderr,
+      "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE\n");
+  return 1;
+}
