@@ -15,7 +15,6 @@ struct Item {
   bool exposed = false;
 };
 
-
 void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
   if (list.empty() || list.back() != value) list.push_back(value);
 }

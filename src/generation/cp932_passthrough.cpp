@@ -10,7 +10,6 @@
 namespace mogurappa {
 namespace {
 
-
 // One decoded character that stands for nothing but the bytes it came from: not a replacement,
 // not a surrogate, and ASCII only when it came from that same ASCII byte.
 bool IsPlainCharacter(const std::u16string& decoded, char16_t ascii_origin) {

@@ -12,7 +12,8 @@
 namespace mogurappa {
 namespace {
 
-constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* kUtf16Native =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 
@@ -45,7 +46,6 @@ iconv_t Encoder() {
   thread_local IconvHandle handle("CP932", kUtf16Native);
   return handle.get();
 }
-
 
 }  // namespace
 

@@ -96,7 +96,8 @@ void AppendEncodedCp932(std::u16string_view text, std::string& out) {
   if (!replaced.empty()) text = replaced;
   if (text.empty() || EncodeStrict(text, out)) return;
   for (std::size_t i = 0; i < text.size();) {
-    const bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+    const bool pair =
+        IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     const std::size_t len = pair ? 2 : 1;
     if (!EncodeStrict(text.substr(i, len), out)) out.push_back('?');
     i += len;

@@ -26,7 +26,8 @@ std::u16string Utf8ToUtf16(std::string_view in) {
       ok = (b & 0xC0) == 0x80;
       cp = (cp << 6) | (b & 0x3F);
     }
-    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)));
+    ok = ok && cp >= min && cp <= 0x10FFFF &&
+         !(cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)));
     if (!ok) {
       out.push_back(u'\uFFFD');
       ++i;

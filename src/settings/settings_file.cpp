@@ -84,8 +84,7 @@ std::variant<LoadedSettings, SettingsError> ParseSettingsLines(
       case 3: {
         const std::optional<bool> value = TruthValue(line);
         if (!value) {
-          return SettingsError{Digits(i + 1) +
-                               u"行目がTrue、Falseまたは数値ではありません。"};
+          return SettingsError{Digits(i + 1) + u"行目がTrue、Falseまたは数値ではありません。"};
         }
         (i == 2 ? loaded.comma_selected : loaded.tab_selected) = *value;
         break;

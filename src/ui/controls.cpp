@@ -56,10 +56,9 @@ TemplateEdit::TemplateEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(true);
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int, int removed, int added) {
-            if (removed != 0 || added != 0) set_text_valid_ = false;
-          });
+  connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    if (removed != 0 || added != 0) set_text_valid_ = false;
+  });
   // A selection shows only while the box has the focus.
   QPalette colours = palette();
   colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Base));

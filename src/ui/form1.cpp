@@ -26,7 +26,8 @@ Widget* Place(Widget* widget, const char* name, const QRect& geometry) {
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* caption, const QRect& geometry) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* caption,
+                  const QRect& geometry) {
   auto* label = Place(new QLabel(Q(caption), parent), name, geometry);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -115,16 +116,18 @@ void Form1::CreateControls() {
             Twips(360, 8400, 12015, 255));
   // clang-format on
 
-  txtStartNo_ = Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo",
-                      Twips(720, 585, 495, 270));
+  txtStartNo_ =
+      Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo", Twips(720, 585, 495, 270));
   txtStartNo_->setMaxLength(4);
   txtEvent_ = Place(new TemplateEdit(this), "txtEvent", Twips(360, 960, 13935, 6975));
   cmdBrowse_ = MakeButton(this, "cmdBrowse", u"CSVファイル指定", Twips(11040, 8760, 1695, 375));
-  optKanma_ = Place(new QRadioButton(Q(u"カンマ区切り"), this), "optKanma",
-                    Twips(12960, 8520, 1455, 255));
-  optTab_ = Place(new QRadioButton(Q(u"タブ区切り"), this), "optTab", Twips(12960, 8760, 1575, 375));
+  optKanma_ =
+      Place(new QRadioButton(Q(u"カンマ区切り"), this), "optKanma", Twips(12960, 8520, 1455, 255));
+  optTab_ =
+      Place(new QRadioButton(Q(u"タブ区切り"), this), "optTab", Twips(12960, 8760, 1575, 375));
   optKanma_->setChecked(true);
-  cmdWrite_ = MakeButton(this, "cmdWrite", u"大量条件イベント作成開始！", Twips(240, 9960, 2895, 375));
+  cmdWrite_ =
+      MakeButton(this, "cmdWrite", u"大量条件イベント作成開始！", Twips(240, 9960, 2895, 375));
   cmdClose_ = MakeButton(this, "cmdClose", u"閉じる", Twips(13800, 9960, 855, 375));
   cmdSave_ = MakeButton(this, "cmdSave", u"設定保存", Twips(12480, 240, 1095, 375));
   cmdLoad_ = MakeButton(this, "cmdLoad", u"設定読込", Twips(13680, 240, 1095, 375));

@@ -227,7 +227,8 @@ QFont ChooseNumberBoxFont(const QLineEdit& box, const QFont& window_font) {
     const QFontMetrics metrics(font);
     QChar widest = u'0';
     for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
-      if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = digit;
+      if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+        widest = digit;
     }
     if (TextFits(box, font, QString(4, widest))) return font;
   }

@@ -15,13 +15,12 @@
 namespace mogurappa {
 namespace {
 
-
 using test_support::ChildRun;
-using ::testing::ElementsAre;
 using test_support::FaultTest;
 using test_support::kUnexpected;
 using test_support::PathText;
 using test_support::ShownMessage;
+using ::testing::ElementsAre;
 
 // The run asks for the output folder after the exists check and before it opens the CSV file:
 // this stand-in changes the file at exactly that moment, a real race of the kind another program

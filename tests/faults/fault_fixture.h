@@ -27,7 +27,6 @@ inline void PrintTo(const ShownMessage& message, std::ostream* os) {
   *os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf16ToUtf8(message.text) << "\"";
 }
 
-
 inline std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {

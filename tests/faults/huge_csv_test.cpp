@@ -10,14 +10,13 @@
 namespace mogurappa {
 namespace {
 
-
 using test_support::ChildRun;
-using ::testing::ElementsAre;
 using test_support::FaultTest;
 using test_support::kUnexpected;
 using test_support::Repeated;
 using test_support::ShownMessage;
 using test_support::WriteRepeated;
+using ::testing::ElementsAre;
 
 // Empty when the file holds exactly the text; otherwise where it first differs.
 std::string Difference(const std::filesystem::path& path, const Repeated& text) {
@@ -58,7 +57,8 @@ class HugeLine : public FaultTest {};
 
 TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
   WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ""});
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"<#1#>", dir_ / "data.csv"), folder_);
+  const ChildRun run =
+      test_support::RunGenerationInChild(Input(u"<#1#>", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("one 200 MiB line, written", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWritten);
@@ -72,7 +72,8 @@ TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
 
 TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) {
   WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ",x\r\nmore"});
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_);
+  const ChildRun run =
+      test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("one 200 MiB line, field count warning", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);

@@ -19,13 +19,12 @@
 namespace mogurappa {
 namespace {
 
-
 using test_support::ChildRun;
-using ::testing::ElementsAre;
 using test_support::FaultTest;
 using test_support::kUnexpected;
 using test_support::PathText;
 using test_support::ShownMessage;
+using ::testing::ElementsAre;
 
 std::u16string SystemText(int err) { return Utf8ToUtf16(std::strerror(err)); }
 
@@ -82,10 +81,10 @@ TEST_P(UnwritableOutput, IsAnUnexpectedErrorNamingTmpTxt) {
   for (int i = 0; i < 2000; ++i) csv += std::string(100, 'f') + "\r\n";
   const auto prepare = c.prepare;
   const std::filesystem::path program = program_;
-  const ChildRun run =
-      test_support::RunGenerationInChild(Input(u"#1#", Csv(csv), u"0"), folder_, [prepare, program] {
-        if (!prepare(program)) ::_exit(77);
-      });
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv(csv), u"0"), folder_,
+                                                          [prepare, program] {
+                                                            if (!prepare(program)) ::_exit(77);
+                                                          });
   if (!run.completed && run.failure.ends_with("status 77")) {
     GTEST_SKIP() << "this machine cannot make the case: " << run.failure;
   }
@@ -133,7 +132,7 @@ TEST_F(FaultTest, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeavesNoTempo
   std::filesystem::permissions(Output(), std::filesystem::perms(0666));
   std::filesystem::permissions(program_, std::filesystem::perms(01777));
   const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
-                                                     [] { test_support::BecomeNobody(); });
+                                                          [] { test_support::BecomeNobody(); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
@@ -149,7 +148,7 @@ TEST_F(FaultTest, AWriteProtectedTmpTxtIsAnUnexpectedError) {
   std::filesystem::permissions(program_, std::filesystem::perms(0777));
   std::filesystem::permissions(Output(), std::filesystem::perms(0444));
   const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
-                                                     [] { test_support::BecomeNobody(); });
+                                                          [] { test_support::BecomeNobody(); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
                                                   NotWritten(Output(), reason::kNoPermission)}));
@@ -193,8 +192,8 @@ class DiskFull : public FaultTest, public ::testing::WithParamInterface<DiskFull
 TEST_P(DiskFull, KeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   const DiskFullCase& c = GetParam();
   const rlim_t limit = c.file_size_limit;
-  const ChildRun run =
-      test_support::RunGenerationInChild(Input(c.event_template, Csv(c.csv), u"4998"), folder_, [limit] {
+  const ChildRun run = test_support::RunGenerationInChild(
+      Input(c.event_template, Csv(c.csv), u"4998"), folder_, [limit] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit fsize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fsize);

@@ -19,15 +19,14 @@
 namespace mogurappa {
 namespace {
 
-
-using ::testing::ElementsAre;
 using test_support::EntriesOf;
 using test_support::FakeSettingsWindow;
-using ::testing::IsEmpty;
 using test_support::PathText;
 using test_support::Repeated;
 using test_support::ShownMessage;
 using test_support::WriteRepeated;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // The controls as the settings commands see them.
 struct Controls {

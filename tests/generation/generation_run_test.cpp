@@ -14,17 +14,16 @@
 namespace mogurappa {
 namespace {
 
-
-using ::testing::ElementsAre;
 using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
 using test_support::FakeViewer;
-using ::testing::IsEmpty;
 using test_support::PathText;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 

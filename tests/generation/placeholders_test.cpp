@@ -1,11 +1,11 @@
 #include "generation/placeholders.h"
 
 #include <gtest/gtest.h>
+
 #include "support/printing.h"
 
 namespace mogurappa {
 namespace {
-
 
 struct CountCase {
   const char* name;
@@ -25,6 +25,8 @@ std::u16string AllPlaceholders(int last) {
   return text;
 }
 
+// One case a line, as a table reads.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Templates, CountPlaceholdersTable,
     ::testing::Values(
@@ -42,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"TenIsNotOne", u"#10#", 0},
         CountCase{"AllNinetyNine", AllPlaceholders(99) + u"#100#", 99}),
     test_support::CaseName());
+// clang-format on
 
 struct ExpandCase {
   const char* name;
@@ -61,6 +64,8 @@ TEST_P(ExpandEventTable, ReplacesPassByPass) {
             EventHeading(c.number) + u"\r\n" + c.body + u"\r\n}\r\n\r\n");
 }
 
+// One case a line, as a table reads.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Templates, ExpandEventTable,
     ::testing::Values(
@@ -81,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"A=x\r\n"},
         ExpandCase{"JapaneseText", u"名前=#1#　#2#", 1, {u"もぐら", u"①"}, u"名前=もぐら　①"}),
     test_support::CaseName());
+// clang-format on
 
 TEST(EventHeading, NumberHasAtLeastFourDigits) {
   EXPECT_EQ(EventHeading(0), u"CE_0000 { ");

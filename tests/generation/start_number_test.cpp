@@ -20,6 +20,8 @@ TEST_P(StartNumberTable, ReadsTheLeadingNumber) {
   EXPECT_EQ(StartNumberValue(GetParam().text), GetParam().value);
 }
 
+// One case a line, as a table reads.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, StartNumberTable,
     ::testing::Values(
@@ -49,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{std::u16string(400, u'9') + u"e-5", std::nullopt},
         ValueCase{u"0." + std::u16string(400, u'0') + u"1e5", 0},
         ValueCase{u"&H80000000", std::nullopt}, ValueCase{u"&H7FFFFFFF", 2147483647}));
+// clang-format on
 
 }  // namespace
 }  // namespace mogurappa

@@ -10,7 +10,6 @@
 namespace mogurappa {
 namespace {
 
-
 struct RoundTrip {
   const char* name;
   std::u16string text;
@@ -30,23 +29,18 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Ascii", u"CE_9000 { ", "CE_9000 { "},
         RoundTrip{"Hiragana", u"もぐらっぱ", "\x82\xe0\x82\xae\x82\xe7\x82\xc1\x82\xcf"},
         RoundTrip{"FullwidthTilde", u"～", "\x81\x60"},
-        RoundTrip{"FullwidthMinus", u"－", "\x81\x7c"},
-        RoundTrip{"CircledOne", u"①", "\x87\x40"},
+        RoundTrip{"FullwidthMinus", u"－", "\x81\x7c"}, RoundTrip{"CircledOne", u"①", "\x87\x40"},
         RoundTrip{"IbmExtensionKanji", u"髙", "\xfb\xfc"},
-        RoundTrip{"HalfwidthKatakana", u"ｱ", "\xb1"},
-        RoundTrip{"Backslash", u"\\", "\x5c"},
+        RoundTrip{"HalfwidthKatakana", u"ｱ", "\xb1"}, RoundTrip{"Backslash", u"\\", "\x5c"},
         RoundTrip{"FullwidthSpace", u"　", "\x81\x40"},
         // The characters the code page means where other tables have a look-alike.
         RoundTrip{"FullwidthYen", u"￥", "\x81\x8f"},
         RoundTrip{"FullwidthNotSign", u"￢", "\x81\xca"},
-        RoundTrip{"HorizontalBar", u"―", "\x81\x5c"},
-        RoundTrip{"ParallelTo", u"∥", "\x81\x61"},
+        RoundTrip{"HorizontalBar", u"―", "\x81\x5c"}, RoundTrip{"ParallelTo", u"∥", "\x81\x61"},
         RoundTrip{"UserDefinedArea", u"\uE000", "\xf0\x40"},
         // 80 and A0 are valid as second bytes, though not on their own.
-        RoundTrip{"DivisionSign", u"÷", "\x81\x80"},
-        RoundTrip{"WhiteSquare", u"□", "\x81\xa0"},
-        RoundTrip{"ControlCharacters", u"\t\r\n", "\t\r\n"},
-        RoundTrip{"Empty", u"", ""}),
+        RoundTrip{"DivisionSign", u"÷", "\x81\x80"}, RoundTrip{"WhiteSquare", u"□", "\x81\xa0"},
+        RoundTrip{"ControlCharacters", u"\t\r\n", "\t\r\n"}, RoundTrip{"Empty", u"", ""}),
     test_support::CaseName());
 
 TEST(Cp932Encode, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
@@ -122,9 +116,13 @@ TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {
     std::u16string text;
   };
   const Case cases[] = {
-      {"a\xff" "b", u"a\uFFFDb"},
+      {"a\xff"
+       "b",
+       u"a\uFFFDb"},
       // A lead byte whose second byte cannot follow it: the second byte stands on its own.
-      {"\x82\x0d" "A", u"\uFFFD\rA"},
+      {"\x82\x0d"
+       "A",
+       u"\uFFFD\rA"},
       // A lone lead byte at the very end.
       {"ab\x82", u"ab\uFFFD"},
       {"\x82", u"\uFFFD"},

@@ -18,13 +18,12 @@
 namespace mogurappa {
 namespace {
 
-
 using test_support::FakeProgramFolder;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 namespace fs = std::filesystem;
 

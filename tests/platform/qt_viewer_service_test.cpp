@@ -17,16 +17,15 @@
 namespace mogurappa {
 namespace {
 
-
-using ::testing::ElementsAre;
 using test_support::FakeFileDialogs;
 using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
-using ::testing::IsEmpty;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace fs = std::filesystem;
 
@@ -112,7 +111,8 @@ TEST_F(QtViewer, TheWindowShowsTheLateFailureWithoutWaitingForIt) {
   const std::string go = (dir_ / "go").string();
   QtViewerService viewer(messages_, Opener("i=0; while [ ! -e '" + go +
                                            "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); "
-                                           "done; [ -e '" + go + "' ] && exit 4; exit 0"));
+                                           "done; [ -e '" +
+                                           go + "' ] && exit 4; exit 0"));
   FakeFileDialogs dialogs;
   FakeOutputFolder folder(dir_.path());
   Form1 window({messages_, dialogs, viewer, folder});
@@ -128,10 +128,10 @@ TEST_F(QtViewer, TheWindowShowsTheLateFailureWithoutWaitingForIt) {
   WriteBytes(go, "");
   ASSERT_TRUE(Ended(viewer));
   EXPECT_THAT(messages_.shown,
-              ElementsAre(ShownMessage{
-                  MessageKind::kNotice,
-                  u"想定外エラー。残念。\r\n" + QuotedPath(dir_ / "tmp.txt") +
-                      u"を開くテキストエディターを起動できませんでした（openerが終了コード4で終わりました）"}));
+              ElementsAre(ShownMessage{MessageKind::kNotice,
+                                       u"想定外エラー。残念。\r\n" + QuotedPath(dir_ / "tmp.txt") +
+                                           u"を開くテキストエディターを起動できませんでした（opener"
+                                           u"が終了コード4で終わりました）"}));
 }
 
 }  // namespace

@@ -16,12 +16,11 @@
 namespace mogurappa {
 namespace {
 
-
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
   TextReader reader;
@@ -71,17 +70,16 @@ TEST_P(ReadTextLineEndings, CutsLinesAtCrLfAndLoneCr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, ReadTextLineEndings,
-    ::testing::Values(
-        LineCase{"EmptyFileHasNoLines", "", {}},
-        LineCase{"LastLineWithoutEnding", "a\r\nb", {u"a", u"b"}},
-        LineCase{"FinalBreakGivesNoEmptyLine", "a\r\nb\r\n", {u"a", u"b"}},
-        LineCase{"LoneCrEndsALine", "a\rb\r", {u"a", u"b"}},
-        LineCase{"LoneLfIsAnOrdinaryCharacter", "a\nb\n", {u"a\nb\n"}},
-        LineCase{"LfCrIsCharacterThenEnding", "a\n\rb", {u"a\n", u"b"}},
-        LineCase{"CrCrLfIsTwoLines", "a\r\r\nb", {u"a", u"", u"b"}},
-        LineCase{"EmptyLinesCount", "\r\n\r\nx\r\n\r\n", {u"", u"", u"x", u""}},
-        LineCase{"OnlyABreak", "\r\n", {u""}},
-        LineCase{"JapaneseDecoded", "\x82\xa0,\x81\x60\r\n", {u"あ,～"}}),
+    ::testing::Values(LineCase{"EmptyFileHasNoLines", "", {}},
+                      LineCase{"LastLineWithoutEnding", "a\r\nb", {u"a", u"b"}},
+                      LineCase{"FinalBreakGivesNoEmptyLine", "a\r\nb\r\n", {u"a", u"b"}},
+                      LineCase{"LoneCrEndsALine", "a\rb\r", {u"a", u"b"}},
+                      LineCase{"LoneLfIsAnOrdinaryCharacter", "a\nb\n", {u"a\nb\n"}},
+                      LineCase{"LfCrIsCharacterThenEnding", "a\n\rb", {u"a\n", u"b"}},
+                      LineCase{"CrCrLfIsTwoLines", "a\r\r\nb", {u"a", u"", u"b"}},
+                      LineCase{"EmptyLinesCount", "\r\n\r\nx\r\n\r\n", {u"", u"", u"x", u""}},
+                      LineCase{"OnlyABreak", "\r\n", {u""}},
+                      LineCase{"JapaneseDecoded", "\x82\xa0,\x81\x60\r\n", {u"あ,～"}}),
     test_support::CaseName());
 
 TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
@@ -119,7 +117,10 @@ TEST(TextReader, SkipsOnlyAByteOrderMarkAtTheStart) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBF" "a\r\nb", true, {"a", "b"}},
+      {"\xEF\xBB\xBF"
+       "a\r\nb",
+       true,
+       {"a", "b"}},
       {"\xEF\xBB\xBF", true, {}},
       {"\xEF\xBB\xBF\r\n", true, {""}},
       {"\xEF\xBB", false, {"\xEF\xBB"}},

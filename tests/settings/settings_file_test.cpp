@@ -18,13 +18,13 @@
 namespace mogurappa {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test_support::FakeSettingsWindow;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 using test_support::PathText;
 
@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OneAndZero", "1\r\np\r\n1\r\n0.0\r\n", u"1", u"p", true, false, u""},
         LoadCase{"LongFirstLineIsCut", "123456789\r\n\r\nTrue\r\nFalse\r\n", u"1234", u"", true,
                  false, u""},
-        LoadCase{"TemplateKeepsItsLines", "0\r\n\r\nTrue\r\nFalse\r\nA\r\n\r\nB\r\n\r\n", u"0",
-                 u"", true, false, u"A\r\n\r\nB\r\n"},
+        LoadCase{"TemplateKeepsItsLines", "0\r\n\r\nTrue\r\nFalse\r\nA\r\n\r\nB\r\n\r\n", u"0", u"",
+                 true, false, u"A\r\n\r\nB\r\n"},
         LoadCase{"LoneCrEndsLines", "7\rq\rTrue\rFalse\rX\rY\r", u"7", u"q", true, false,
                  u"X\r\nY"},
         LoadCase{"InvalidBytesBecomeReplacementCharacters", "\xff\r\n\r\nTrue\r\nFalse\r\n\x82",

@@ -10,9 +10,7 @@ namespace mogurappa::test_support {
 class FakeSettingsWindow : public SettingsWindow {
  public:
   std::u16string StartNumberText() const override { return start_number; }
-  void SetStartNumberText(std::u16string_view text) override {
-    start_number = text.substr(0, 4);
-  }
+  void SetStartNumberText(std::u16string_view text) override { start_number = text.substr(0, 4); }
   std::u16string CsvPath() const override { return csv_path; }
   void SetCsvPath(std::u16string_view path) override { csv_path = path; }
   bool CommaSelected() const override { return comma; }

@@ -11,10 +11,8 @@ namespace mogurappa {
 namespace {
 
 template <class Case>
-  requires requires(const Case& c) { c.name; }
-[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 

@@ -15,8 +15,9 @@ std::u16string PathText(const std::filesystem::path& path) { return DisplayPath(
 TempDir::TempDir() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto candidate = std::filesystem::temp_directory_path() /
-                           ("mogurappa-test-" + std::to_string(random()) + std::to_string(random()));
+    const auto candidate =
+        std::filesystem::temp_directory_path() /
+        ("mogurappa-test-" + std::to_string(random()) + std::to_string(random()));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
       return;

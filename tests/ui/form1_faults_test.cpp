@@ -30,14 +30,14 @@
 namespace mogurappa {
 namespace {
 
-using ::testing::ElementsAre;
 using test_support::FakeFileDialogs;
 using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
 using test_support::FakeViewer;
-using ::testing::IsEmpty;
 using test_support::ShownMessage;
 using test_support::TempDir;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 enum class Failure { kNone, kOutOfMemory, kStdException, kOther };
 
@@ -90,9 +90,9 @@ class ThrowingMessages : public FakeMessages {
 struct FaultCase {
   const char* name;
   const char* button;
-  Failure dialog;          // of the file dialog
-  Failure output_folder;   // of the output folder, which the generation asks for
-  Failure first_message;   // of the first message the command shows
+  Failure dialog;         // of the file dialog
+  Failure output_folder;  // of the output folder, which the generation asks for
+  Failure first_message;  // of the first message the command shows
   std::vector<ShownMessage> shown;
 };
 
@@ -255,7 +255,7 @@ TEST(Form1OutOfMemory, LoadingAHugeTemplateIsReportedAndChangesNothing) {
   TempDir dir;
   constexpr std::size_t kLineBytes = 120u << 20;
   test_support::WriteRepeated(dir / "huge.mgp",
-                         {"1\r\np\r\nTrue\r\nFalse\r\n", "abcdefgh", kLineBytes / 8, "\r\n"});
+                              {"1\r\np\r\nTrue\r\nFalse\r\n", "abcdefgh", kLineBytes / 8, "\r\n"});
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
   const pid_t child = ::fork();

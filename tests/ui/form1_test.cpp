@@ -25,16 +25,16 @@
 namespace mogurappa {
 namespace {
 
-using ::testing::ElementsAre;
 using test_support::FakeFileDialogs;
 using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
 using test_support::FakeViewer;
-using ::testing::IsEmpty;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -108,8 +108,8 @@ TEST_P(Form1Controls, HasItsKindCaptionAndPlace) {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) caption = edit->toPlainText();
   EXPECT_EQ(caption.toStdU16String(), c.caption);
   EXPECT_EQ(widget->geometry(), c.pixels);
-  EXPECT_TRUE(CaptionFits(*widget, widget->font())) << "the caption does not fit in "
-                                                    << widget->font().toString().toStdString();
+  EXPECT_TRUE(CaptionFits(*widget, widget->font()))
+      << "the caption does not fit in " << widget->font().toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,23 +124,34 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"txtStartNo", "QLineEdit", u"9000", {48, 39, 33, 18}},
         ControlCase{"cmdBrowse", "QPushButton", u"CSVファイル指定", {736, 584, 113, 25}},
         ControlCase{"txtEvent", "QPlainTextEdit", u"", {24, 64, 929, 465}},
-        ControlCase{"Label1_5", "QLabel",
-                    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
+        ControlCase{"Label1_5",
+                    "QLabel",
+                    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され"
+                    u"、メモ帳で表示されます。",
                     {216, 672, 697, 17}},
         ControlCase{"Label3_1", "QLabel", u"｝", {48, 536, 25, 17}},
         ControlCase{"lblFilePath", "QLabel", u"", {16, 616, 961, 25}},
-        ControlCase{"Label1_3", "QLabel", u"①↓条件イベントの開始番号を入力して下さい（最大9999）",
+        ControlCase{"Label1_3",
+                    "QLabel",
+                    u"①↓条件イベントの開始番号を入力して下さい（最大9999）",
                     {48, 16, 337, 17}},
         ControlCase{"Label3_0", "QLabel", u"｛", {88, 40, 25, 17}},
         ControlCase{"Label2", "QLabel", u"CE_", {24, 40, 25, 17}},
-        ControlCase{"Label1_2", "QLabel",
-                    u"④置き換える文字の一覧をデータにしたファイル（CSVファイル）を指定してください。CSVファイルには③で指定した分の項目数が必要です。",
+        ControlCase{"Label1_2",
+                    "QLabel",
+                    u"④置き換える文字の一覧をデータにしたファイル（CSVファイル）を指定してください"
+                    u"。CSVファイルには③で指定した分の項目数が必要です。",
                     {24, 592, 785, 17}},
-        ControlCase{"Label1_1", "QLabel",
-                    u"②↓ここに条件イベントを一つだけ貼り付けてください。最初の「　CE_xxxx　{　」と最後の「　}　」は入れないでください。",
+        ControlCase{"Label1_1",
+                    "QLabel",
+                    u"②↓ここに条件イベントを一つだけ貼り付けてください。最初の「　CE_xxxx　{"
+                    u"　」と最後の「　}　」は入れないでください。",
                     {232, 40, 585, 17}},
-        ControlCase{"Label1_0", "QLabel",
-                    u"③置換えしたいところを #1#  #2# のように変更してください（最大#99#)。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
+        ControlCase{"Label1_0",
+                    "QLabel",
+                    u"③置換えしたいところを #1#  #2# "
+                    u"のように変更してください（最大#99#)"
+                    u"。　番号は飛ばさないようにしてください。　同じ番号を複数使うこともできます。",
                     {24, 560, 801, 17}}),
     test_support::CaseName());
 
@@ -276,18 +287,17 @@ TEST_P(Form1SelectAll, OnlyCtrlASelectsTheWholeTemplate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Form1SelectAll,
-    ::testing::Values(
-        SelectAllCase{"CtrlAInStartNumber", "txtStartNo", Qt::ControlModifier, true},
-        SelectAllCase{"CtrlAInTemplate", "txtEvent", Qt::ControlModifier, true},
-        SelectAllCase{"CtrlAOnAButton", "cmdWrite", Qt::ControlModifier, true},
-        SelectAllCase{"CtrlShiftAInStartNumber", "txtStartNo",
-                      Qt::ControlModifier | Qt::ShiftModifier, false},
-        SelectAllCase{"CtrlShiftAInTemplate", "txtEvent", Qt::ControlModifier | Qt::ShiftModifier,
-                      false},
-        SelectAllCase{"AltAInStartNumber", "txtStartNo", Qt::AltModifier, false},
-        SelectAllCase{"AltAInTemplate", "txtEvent", Qt::AltModifier, false},
-        SelectAllCase{"AInStartNumber", "txtStartNo", Qt::NoModifier, false},
-        SelectAllCase{"AInTemplate", "txtEvent", Qt::NoModifier, false}),
+    ::testing::Values(SelectAllCase{"CtrlAInStartNumber", "txtStartNo", Qt::ControlModifier, true},
+                      SelectAllCase{"CtrlAInTemplate", "txtEvent", Qt::ControlModifier, true},
+                      SelectAllCase{"CtrlAOnAButton", "cmdWrite", Qt::ControlModifier, true},
+                      SelectAllCase{"CtrlShiftAInStartNumber", "txtStartNo",
+                                    Qt::ControlModifier | Qt::ShiftModifier, false},
+                      SelectAllCase{"CtrlShiftAInTemplate", "txtEvent",
+                                    Qt::ControlModifier | Qt::ShiftModifier, false},
+                      SelectAllCase{"AltAInStartNumber", "txtStartNo", Qt::AltModifier, false},
+                      SelectAllCase{"AltAInTemplate", "txtEvent", Qt::AltModifier, false},
+                      SelectAllCase{"AInStartNumber", "txtStartNo", Qt::NoModifier, false},
+                      SelectAllCase{"AInTemplate", "txtEvent", Qt::NoModifier, false}),
     test_support::CaseName());
 
 TEST_F(Form1Test, SelectionMadeElsewhereShowsWhenTheTemplateGetsTheFocus) {
@@ -421,8 +431,8 @@ TEST_F(Form1Test, BrowseSetsThePathOrKeepsItOnCancel) {
     std::u16string offered;
   };
   const Step steps[] = {
-      {std::nullopt, u"", u""},                   // cancel with an empty path
-      {u"/data/一.csv", u"/data/一.csv", u""},     // choose
+      {std::nullopt, u"", u""},                          // cancel with an empty path
+      {u"/data/一.csv", u"/data/一.csv", u""},           // choose
       {std::nullopt, u"/data/一.csv", u"/data/一.csv"},  // cancel keeps the path
       {u"/data/二.csv", u"/data/二.csv", u"/data/一.csv"},
   };

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
       qunsetenv("LC_MESSAGES");
     }
   }
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   // The program's preferences go to a folder of the run's own, never to the user's.
   QTemporaryDir preferences;

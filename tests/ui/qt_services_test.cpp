@@ -22,7 +22,6 @@
 namespace mogurappa {
 namespace {
 
-
 // Runs inspect on the modal dialog as soon as it is up; inspect must close it.
 template <class Dialog>
 void WhenModal(std::function<void(Dialog&)> inspect) {
@@ -78,10 +77,14 @@ TEST_P(QtMessageBoxes, AreTitledWithTheProgramAndHaveJapaneseButtons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, QtMessageBoxes,
-    ::testing::Values(BoxCase{"Warning", MessageKind::kWarning, QMessageBox::Warning, {u"OK"}, u"OK"},
-                      BoxCase{"Notice", MessageKind::kNotice, QMessageBox::NoIcon, {u"OK"}, u"OK"},
-                      BoxCase{"Question", MessageKind::kQuestion, QMessageBox::Question,
-                              {u"はい(&Y)", u"いいえ(&N)"}, u"いいえ(&N)"}),
+    ::testing::Values(
+        BoxCase{"Warning", MessageKind::kWarning, QMessageBox::Warning, {u"OK"}, u"OK"},
+        BoxCase{"Notice", MessageKind::kNotice, QMessageBox::NoIcon, {u"OK"}, u"OK"},
+        BoxCase{"Question",
+                MessageKind::kQuestion,
+                QMessageBox::Question,
+                {u"はい(&Y)", u"いいえ(&N)"},
+                u"いいえ(&N)"}),
     test_support::CaseName());
 
 TEST(QtMessageBoxes, QuestionAnsweredYes) {
@@ -108,7 +111,8 @@ TEST(QtFileDialogs, OpenDialogWantsAnExistingFileAndOffersTheLastName) {
     EXPECT_EQ(dialog.windowTitle().toStdU16String(), u"csvファイルを選択してください。");
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-    EXPECT_THAT(dialog.nameFilters(), ::testing::ElementsAre(QString::fromUtf16(u"すべてのファイル(*.*) (*)")));
+    EXPECT_THAT(dialog.nameFilters(),
+                ::testing::ElementsAre(QString::fromUtf16(u"すべてのファイル(*.*) (*)")));
     EXPECT_THAT(dialog.selectedFiles(), ::testing::ElementsAre(QDir::fromNativeSeparators(last)));
     dialog.selectFile(QString::fromStdString((dir / "noext").string()));
     static_cast<QDialog&>(dialog).accept();

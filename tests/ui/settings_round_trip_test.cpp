@@ -18,9 +18,9 @@ using test_support::FakeFileDialogs;
 using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
 using test_support::FakeViewer;
-using ::testing::IsEmpty;
 using test_support::TempDir;
 using test_support::WriteBytes;
+using ::testing::IsEmpty;
 
 struct Services {
   explicit Services(const std::filesystem::path& folder) : output_folder(folder) {}

@@ -16,7 +16,6 @@
 namespace mogurappa {
 namespace {
 
-
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;

@@ -18,7 +18,6 @@
 namespace mogurappa {
 namespace {
 
-
 // The arguments as the started program's C runtime would see them.
 std::vector<std::u16string> ParseCommandLine(const std::u16string& line) {
   int count = 0;
