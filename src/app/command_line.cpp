@@ -4,11 +4,11 @@
 #include <optional>
 #include <system_error>
 
-#include "app/headless_window.h"
 #include "platform/console.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/unicode.h"
+#include "settings/plain_settings_window.h"
 #include "settings/settings_commands.h"
 
 #ifdef _WIN32
@@ -44,6 +44,14 @@ CommandLine UsageError(std::u16string japanese, std::u16string english) {
   return line;
 }
 
+// Nobody can answer a dialog here.
+class NoDialogs : public FileDialogService {
+ public:
+  std::optional<std::u16string> ShowFileDialog(const FileDialogRequest&) override {
+    return std::nullopt;
+  }
+};
+
 class NoViewer : public ViewerService {
  public:
   bool OpenInViewer(const std::filesystem::path&) override { return true; }
@@ -62,7 +70,8 @@ std::u16string FullPath(const std::u16string& name) {
 }
 
 int Generate(const CommandLine& command, CommandServices& services) {
-  HeadlessWindow window(services.messages);
+  NoDialogs no_dialogs;
+  PlainSettingsWindow window(no_dialogs, services.messages);
   if (!LoadSettingsFile(window, FullPath(command.settings))) return kExitWarning;
 
   const GenerationInput input{window.StartNumberText(), window.TemplateText(), window.CsvPath(),

@@ -36,7 +36,7 @@ TEST(OpenGivenFile, ASettingsFileIsLoadedInAnyCaseOfItsSuffix) {
     EXPECT_THAT(window.message_service.shown, IsEmpty());
     EXPECT_THAT(window.dialogs.requests, IsEmpty());
     // The next dialog offers it, as after 設定読込.
-    EXPECT_EQ(window.chooser.file_name(), Text(dir / name));
+    EXPECT_EQ(window.dlgMain().file_name(), Text(dir / name));
   }
 }
 
@@ -55,7 +55,7 @@ TEST(OpenGivenFile, ARefusedSettingsFileIsReportedAndChangesNothing) {
     EXPECT_EQ(window.start_number, u"9000");
     EXPECT_EQ(window.csv_path, u"");
     EXPECT_EQ(window.event_template, u"kept");
-    EXPECT_EQ(window.chooser.file_name(), u"");
+    EXPECT_EQ(window.dlgMain().file_name(), u"");
   }
 }
 
@@ -69,7 +69,7 @@ TEST(OpenGivenFile, AnyOtherFileBecomesTheCsvPathInFull) {
   std::filesystem::current_path(here);
   const std::u16string full = Text(std::filesystem::canonical(dir.path()) / "data.csv");
   EXPECT_EQ(window.csv_path, full);
-  EXPECT_EQ(window.chooser.file_name(), full);
+  EXPECT_EQ(window.dlgMain().file_name(), full);
   EXPECT_EQ(window.event_template, u"kept");
   EXPECT_THAT(window.message_service.shown, IsEmpty());
 }
@@ -87,7 +87,7 @@ TEST(FolderMemory, TheFirstDialogOpensInTheRememberedFolderThenOffersTheChoice) 
   FakeSettingsWindow window;
   FakeFolderMemory memory;
   memory.folder = Text(dir.path());
-  window.chooser.SetFolderMemory(&memory);
+  window.dlgMain().SetFolderMemory(&memory);
   const std::u16string chosen = Text(dir / "sub" / "s.mgp");
   window.dialogs.answers = {std::nullopt, chosen, std::nullopt};
   LoadSettings(window);  // cancelled: nothing chosen yet
@@ -106,7 +106,7 @@ TEST(FolderMemory, TheSaveDialogOpensInTheFolderWithoutANameMadeUp) {
   FakeSettingsWindow window;
   FakeFolderMemory memory;
   memory.folder = Text(dir / "work");
-  window.chooser.SetFolderMemory(&memory);
+  window.dlgMain().SetFolderMemory(&memory);
   SaveSettings(window);
   ASSERT_THAT(window.dialogs.requests, SizeIs(1));
   EXPECT_EQ(window.dialogs.requests[0].initial_name, memory.folder);
@@ -117,7 +117,7 @@ TEST(FolderMemory, AFileGivenFromOutsideCountsAsChosen) {
   FakeSettingsWindow window;
   FakeFolderMemory memory;
   memory.folder = u"/elsewhere";
-  window.chooser.SetFolderMemory(&memory);
+  window.dlgMain().SetFolderMemory(&memory);
   OpenGivenFile(window, Text(dir / "data.csv"));
   window.dialogs.answers = {std::nullopt};
   LoadSettings(window);

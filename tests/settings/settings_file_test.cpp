@@ -282,13 +282,13 @@ TEST(SaveSettings, OffersTheLastChoiceAsASettingsFileName) {
   for (const Case& c : cases) {
     FakeSettingsWindow window;
     window.dialogs.answers = {c.last, std::nullopt};
-    window.chooser.ShowOpen();
+    window.dlgMain().ShowOpen();
     SaveSettings(window);
     ASSERT_EQ(window.dialogs.requests.size(), 2u);
     EXPECT_EQ(window.dialogs.requests[1].initial_name, c.offered);
     EXPECT_EQ(window.dialogs.requests[1].default_suffix, u"mgp");
     // Cancelling keeps the last choice, so an open dialog still offers that file.
-    EXPECT_EQ(window.chooser.file_name(), c.last);
+    EXPECT_EQ(window.dlgMain().file_name(), c.last);
   }
 }
 
