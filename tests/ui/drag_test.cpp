@@ -18,6 +18,7 @@
 
 #include "support/fake_services.h"
 #include "support/temp_dir.h"
+#include "support/window_under_test.h"
 #include "ui/form1.h"
 
 namespace mogurappa {
@@ -49,9 +50,9 @@ class DragSource : public QWidget {
   }
 };
 
-class RealDrag : public ::testing::Test {
+class RealDrag : public ::testing::Test, protected test_support::WindowUnderTest<> {
  protected:
-  RealDrag() : folder_(dir_.path()), window_({messages_, dialogs_, viewer_, folder_}) {
+  RealDrag() {
     window_.move(0, 0);
     window_.show();
     source_.show();
@@ -108,12 +109,6 @@ class RealDrag : public ::testing::Test {
   }
   QString Native(const char* name) { return QString::fromStdString((dir_ / name).string()); }
 
-  TempDir dir_;
-  FakeMessages messages_;
-  FakeFileDialogs dialogs_;
-  FakeViewer viewer_;
-  FakeOutputFolder folder_;
-  Form1 window_;
   DragSource source_;
 };
 

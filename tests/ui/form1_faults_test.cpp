@@ -13,6 +13,7 @@
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "support/window_under_test.h"
 #include "ui/form1.h"
 
 #ifndef _WIN32
@@ -96,18 +97,11 @@ struct FaultCase {
   std::vector<ShownMessage> shown;
 };
 
-class Form1Faults : public ::testing::TestWithParam<FaultCase> {
+class Form1Faults : public ::testing::TestWithParam<FaultCase>,
+                    protected test_support::WindowUnderTest<ThrowingMessages, ThrowingDialogs,
+                                                            ThrowingOutputFolder> {
  protected:
-  Form1Faults() : folder_(dir_.path()), window_({messages_, dialogs_, viewer_, folder_}) {
-    window_.show();
-  }
-
-  TempDir dir_;
-  ThrowingMessages messages_;
-  ThrowingDialogs dialogs_;
-  FakeViewer viewer_;
-  ThrowingOutputFolder folder_;
-  Form1 window_;
+  Form1Faults() { window_.show(); }
 };
 
 TEST_P(Form1Faults, EndTheCommandWithItsOwnMessage) {

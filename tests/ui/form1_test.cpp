@@ -20,6 +20,7 @@
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "support/window_under_test.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -36,9 +37,9 @@ using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public ::testing::Test, protected test_support::WindowUnderTest<> {
  protected:
-  Form1Test() : folder_(dir_.path()), window_({messages_, dialogs_, viewer_, folder_}) {
+  Form1Test() {
     window_.show();
     window_.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -66,13 +67,6 @@ class Form1Test : public ::testing::Test {
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), widget);
   }
-
-  TempDir dir_;
-  FakeMessages messages_;
-  FakeFileDialogs dialogs_;
-  FakeViewer viewer_;
-  FakeOutputFolder folder_;
-  Form1 window_;
 };
 
 TEST_F(Form1Test, WindowHasItsCaptionAndAFixedClientArea) {
