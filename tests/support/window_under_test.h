@@ -2,6 +2,10 @@
 // removed when the test ends. A fixture derives from it and shows the window as its tests need.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QString>
+
 #include "support/fake_services.h"
 #include "support/temp_dir.h"
 #include "ui/form1.h"
@@ -12,6 +16,14 @@ template <class Messages = FakeMessages, class Dialogs = FakeFileDialogs,
           class OutputFolder = FakeOutputFolder>
 class WindowUnderTest {
  protected:
+  // A control by the name the window gives it.
+  template <class Widget = QWidget>
+  Widget* Child(const char* name) {
+    auto* widget = window_.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
   TempDir dir_;
   Messages messages_;
   Dialogs dialogs_;

@@ -60,13 +60,6 @@ class RealDrag : public ::testing::Test, protected test_support::WindowUnderTest
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&source_));
   }
 
-  template <class Widget = QWidget>
-  Widget* Child(const char* name) {
-    auto* widget = window_.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-
   // Presses on the source, moves over the target in a few steps, as a hand does, and lets go.
   Qt::DropAction DragOnto(QWidget* target, std::function<QMimeData*()> data) {
     source_.data = std::move(data);

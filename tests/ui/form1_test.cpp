@@ -45,13 +45,6 @@ class Form1Test : public ::testing::Test, protected test_support::WindowUnderTes
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
   }
 
-  template <class Widget = QWidget>
-  Widget* Child(const char* name) {
-    auto* widget = window_.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-
   QPlainTextEdit* Template() { return Child<QPlainTextEdit>("txtEvent"); }
   QLineEdit* StartNo() { return Child<QLineEdit>("txtStartNo"); }
 
