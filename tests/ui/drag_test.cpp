@@ -24,11 +24,6 @@
 namespace mogurappa {
 namespace {
 
-using test_support::FakeFileDialogs;
-using test_support::FakeMessages;
-using test_support::FakeOutputFolder;
-using test_support::FakeViewer;
-using test_support::TempDir;
 using test_support::WriteBytes;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;

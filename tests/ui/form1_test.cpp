@@ -26,13 +26,8 @@
 namespace mogurappa {
 namespace {
 
-using test_support::FakeFileDialogs;
-using test_support::FakeMessages;
-using test_support::FakeOutputFolder;
-using test_support::FakeViewer;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
-using test_support::TempDir;
 using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
