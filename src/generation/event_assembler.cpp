@@ -103,7 +103,6 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       scanner_(DelimiterByte(delimiter)),
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
-      troubled_(compiled_.stretches().size() + 1),
       stretch_bytes_(compiled_.stretches().size()) {
   for (int k = 1; k <= count; ++k) {
     std::string placeholder;
@@ -204,31 +203,34 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
   }
 
   char* p = PutHeading(out.Room(size + kSlack), event_number);
-  // Locals, not members: the byte stores could otherwise alias them and force reloads.
   const char* literals = compiled_.literal_bytes();
   const CompiledTemplate::Step* steps = compiled_.steps().data();
-  const std::size_t step_count = compiled_.steps().size();
-  const Bytes* fields = field_bytes_.data();
-  const std::uint8_t* troubled_at = troubled_.data() + 1;
-  for (std::size_t i = 0; i < step_count;) {
-    const CompiledTemplate::Step& step = steps[i];
-    if (troubled_at[step.stretch]) {
-      const std::size_t r = static_cast<std::size_t>(step.stretch);
-      p = Put(p, literals + step.offset, step.before);
-      p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
-      i = compiled_.stretches()[r].end;
-      continue;
-    }
-    p = Put(p, literals + step.offset, step.size);
-    p = Put(p, fields[step.field].data, fields[step.field].size);
-    ++i;
+  std::size_t i = 0;
+  for (std::uint32_t r : troubled_stretches_) {
+    const CompiledTemplate::Stretch& stretch = compiled_.stretches()[r];
+    p = PutSteps(p, steps + i, steps + stretch.first, literals, field_bytes_.data());
+    p = Put(p, literals + steps[stretch.first].offset, stretch.before);
+    p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
+    i = stretch.end;
   }
+  p = PutSteps(p, steps + i, steps + compiled_.steps().size(), literals, field_bytes_.data());
   std::memcpy(p, kTrailer, kTrailerSize);
   out.End(p + kTrailerSize);
 
-  for (std::uint32_t r : troubled_stretches_) troubled_[r + 1] = 0;
   troubled_stretches_.clear();
   return troubled ? Path::kStretchPasses : Path::kAssembled;
+}
+
+// The steps from `step` to `end`, every slot filled directly. Its own function with everything
+// in arguments: the byte stores could otherwise alias members and force reloads.
+char* EventAssembler::PutSteps(char* p, const CompiledTemplate::Step* step,
+                               const CompiledTemplate::Step* end, const char* literals,
+                               const Bytes* fields) {
+  for (; step != end; ++step) {
+    p = Put(p, literals + step->offset, step->size);
+    p = Put(p, fields[step->field].data, fields[step->field].size);
+  }
+  return p;
 }
 
 void EventAssembler::RunPassesOnTroubledStretches() {
@@ -241,13 +243,13 @@ void EventAssembler::RunPassesOnTroubledStretches() {
     } else if (!(flags & kNotDigits)) {
       stretches = &compiled_.exposed_stretches_of(field);
     }
-    if (stretches == nullptr) continue;
-    for (std::uint32_t r : *stretches) {
-      if (troubled_[r + 1]) continue;
-      troubled_[r + 1] = 1;
-      troubled_stretches_.push_back(r);
+    if (stretches != nullptr) {
+      troubled_stretches_.insert(troubled_stretches_.end(), stretches->begin(), stretches->end());
     }
   }
+  std::sort(troubled_stretches_.begin(), troubled_stretches_.end());
+  troubled_stretches_.erase(std::unique(troubled_stretches_.begin(), troubled_stretches_.end()),
+                            troubled_stretches_.end());
   // The passes of ExpandEvent on each of them alone: no match reaches beyond a stretch.
   passed_.clear();
   for (std::uint32_t r : troubled_stretches_) {

@@ -64,6 +64,10 @@ class EventAssembler {
   Path AppendByLiteralPasses(int event_number, OutputBlock& out);
   void RunPassesOnTroubledStretches();
   char* PutHeading(char* p, int event_number) const;
+  struct Bytes;
+  static char* PutSteps(char* p, const CompiledTemplate::Step* step,
+                        const CompiledTemplate::Step* end, const char* literals,
+                        const Bytes* fields);
 
   std::u16string event_template_;
   std::u16string delimiter_;
@@ -89,9 +93,8 @@ class EventAssembler {
   std::vector<Bytes> field_bytes_;
   std::string converted_;
   std::u16string scratch_;
-  std::vector<std::u16string> decoded_fields_;  // for the literal passes
-  std::vector<std::uint8_t> troubled_;          // per stretch, one place up: [0] stands for "none"
-  std::vector<std::uint32_t> troubled_stretches_;
+  std::vector<std::u16string> decoded_fields_;     // for the literal passes
+  std::vector<std::uint32_t> troubled_stretches_;  // in order
   std::vector<Bytes> stretch_bytes_;
   std::string passed_;  // the troubled stretches after the passes
   std::string text_;    // one stretch between passes

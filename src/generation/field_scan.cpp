@@ -171,8 +171,13 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
     // A byte of 0x80 or above that is neither a lead byte nor a whole character, standing
     // where a character starts; and every pair that does not come back unchanged.
     std::uint64_t convert = m.lone_high & ~seconds & valid;
-    // No branch: the loads of one pair need not wait for the last one's outcome.
+    // Nearly every pair passes: first only whether all of them do, with no branch, so that the
+    // loads of one pair need not wait for the last one's outcome.
+    bool all_pass = true;
     for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
+      all_pass &= passthrough.pair_at(line + base + std::countr_zero(rest));
+    }
+    for (std::uint64_t rest = all_pass ? 0 : leads; rest != 0; rest &= rest - 1) {
       const int bit = std::countr_zero(rest);
       convert |= static_cast<std::uint64_t>(!passthrough.pair_at(line + base + bit)) << bit;
     }
