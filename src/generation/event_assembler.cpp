@@ -12,8 +12,15 @@ namespace mogurappa {
 namespace {
 
 constexpr std::uint8_t kHasHash = kFieldHasHash;
-constexpr std::uint8_t kNotDigits = kFieldNotDigits;
 constexpr std::uint8_t kNeedsConversion = kFieldNeedsConversion;
+
+// Empty, or ASCII digits alone: such a field can join its neighbours into a placeholder.
+bool AllDigits(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] < '0' || bytes[i] > '9') return false;
+  }
+  return true;
+}
 
 // Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
 // same ASCII character, so cutting the bytes cuts the decoded line at the same places.
@@ -165,9 +172,18 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const ScannedField& field = fields_[k];
     const int index = static_cast<int>(k);
-    if ((field.flags & kHasHash) ||
-        (!(field.flags & kNotDigits) && compiled_.has_exposed_slot(index))) {
-      troubled = troubled || compiled_.uses(index) > 0;
+    // What the field can change beyond its slots: the stretches of all of them (it holds a "#"),
+    // those of its exposed ones, or none.
+    const std::vector<std::uint32_t>* stretches = nullptr;
+    if (field.flags & kHasHash) {
+      stretches = &compiled_.stretches_of(index);
+    } else if (compiled_.has_exposed_slot(index) &&
+               AllDigits(line_ + field.begin, field.end - field.begin)) {
+      stretches = &compiled_.exposed_stretches_of(index);
+    }
+    if (stretches != nullptr && !stretches->empty()) {
+      troubled = true;
+      troubled_stretches_.insert(troubled_stretches_.end(), stretches->begin(), stretches->end());
     }
     any_conversion = any_conversion || (field.flags & kNeedsConversion);
     field_bytes_[k] = {line_ + field.begin, 0, field.end - field.begin};
@@ -234,19 +250,6 @@ char* EventAssembler::PutSteps(char* p, const CompiledTemplate::Step* step,
 }
 
 void EventAssembler::RunPassesOnTroubledStretches() {
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const std::uint8_t flags = fields_[k].flags;
-    const int field = static_cast<int>(k);
-    const std::vector<std::uint32_t>* stretches = nullptr;
-    if (flags & kHasHash) {
-      stretches = &compiled_.stretches_of(field);
-    } else if (!(flags & kNotDigits)) {
-      stretches = &compiled_.exposed_stretches_of(field);
-    }
-    if (stretches != nullptr) {
-      troubled_stretches_.insert(troubled_stretches_.end(), stretches->begin(), stretches->end());
-    }
-  }
   std::sort(troubled_stretches_.begin(), troubled_stretches_.end());
   troubled_stretches_.erase(std::unique(troubled_stretches_.begin(), troubled_stretches_.end()),
                             troubled_stretches_.end());
