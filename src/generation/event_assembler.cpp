@@ -127,21 +127,21 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 std::size_t EventAssembler::Split(std::string_view line) {
   line_copy_.assign(line);
   line_copy_.append(kLineSlack, '\0');
-  return SplitInPlace(std::string_view(line_copy_.data(), line.size()));
+  split_size_ = line.size();
+  return Scan(std::string_view(line_copy_.data(), line.size()), split_fields_);
 }
 
-std::size_t EventAssembler::SplitInPlace(std::string_view line) {
-  fields_.clear();
-  line_ = line.data();
-  line_size_ = line.size();
+std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
+  fields.clear();
   if (!cut_bytes_) {
-    scratch_.clear();
-    AppendDecodedCp932(line, scratch_);
-    SplitFields(scratch_, delimiter_, decoded_fields_);
-    return decoded_fields_.size();
+    std::u16string decoded;
+    AppendDecodedCp932(line, decoded);
+    std::vector<std::u16string> split;
+    SplitFields(decoded, delimiter_, split);
+    return split.size();
   }
-  scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields_);
-  return fields_.size();
+  scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields);
+  return fields.size();
 }
 
 char* EventAssembler::PutHeading(char* p, int event_number) const {
@@ -162,15 +162,22 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
 }
 
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlock& out) {
-  if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(compiled_.count()) ||
+  return AppendEvent(event_number, std::string_view(line_copy_.data(), split_size_), split_fields_,
+                     out);
+}
+
+EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_view line,
+                                                 std::span<const ScannedField> fields,
+                                                 OutputBlock& out) {
+  if (!cut_bytes_ || fields.size() != static_cast<std::size_t>(compiled_.count()) ||
       event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
-    return AppendByLiteralPasses(event_number, out);
+    return AppendByLiteralPasses(event_number, line, out);
   }
   bool troubled = false;
   bool any_conversion = false;
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const ScannedField& field = fields_[k];
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const ScannedField& field = fields[k];
     const int index = static_cast<int>(k);
     // What the field can change beyond its slots: the stretches of all of them (it holds a "#"),
     // those of its exposed ones, or none.
@@ -178,7 +185,7 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
     if (field.flags & kHasHash) {
       stretches = &compiled_.stretches_of(index);
     } else if (compiled_.has_exposed_slot(index) &&
-               AllDigits(line_ + field.begin, field.end - field.begin)) {
+               AllDigits(line.data() + field.begin, field.end - field.begin)) {
       stretches = &compiled_.exposed_stretches_of(index);
     }
     if (stretches != nullptr && !stretches->empty()) {
@@ -186,19 +193,20 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
       troubled_stretches_.insert(troubled_stretches_.end(), stretches->begin(), stretches->end());
     }
     any_conversion = any_conversion || (field.flags & kNeedsConversion);
-    field_bytes_[k] = {line_ + field.begin, 0, field.end - field.begin};
+    field_bytes_[k] = {line.data() + field.begin, 0, field.end - field.begin};
     size += static_cast<std::size_t>(compiled_.uses(index)) * (field.end - field.begin);
   }
   if (any_conversion) {
     converted_.clear();
-    for (std::size_t k = 0; k < fields_.size(); ++k) {
-      if (!(fields_[k].flags & kNeedsConversion)) continue;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (!(fields[k].flags & kNeedsConversion)) continue;
       // Decoded on its own, the field is what decoding the line and cutting it gives, since the
       // cut falls between characters.
       const std::size_t offset = converted_.size();
       scratch_.clear();
       AppendDecodedCp932(
-          std::string_view(line_ + fields_[k].begin, fields_[k].end - fields_[k].begin), scratch_);
+          std::string_view(line.data() + fields[k].begin, fields[k].end - fields[k].begin),
+          scratch_);
       AppendEncodedCp932(scratch_, converted_);
       const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
       size -= uses * field_bytes_[k].size;
@@ -207,8 +215,8 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
       size += uses * field_bytes_[k].size;
     }
     converted_.append(kSlack, '\0');
-    for (std::size_t k = 0; k < fields_.size(); ++k) {
-      if (fields_[k].flags & kNeedsConversion) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (fields[k].flags & kNeedsConversion) {
         field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
       }
     }
@@ -275,12 +283,11 @@ void EventAssembler::RunPassesOnTroubledStretches() {
   }
 }
 
-EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, OutputBlock& out) {
-  if (cut_bytes_) {
-    scratch_.clear();
-    AppendDecodedCp932(std::string_view(line_, line_size_), scratch_);
-    SplitFields(scratch_, delimiter_, decoded_fields_);
-  }
+EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string_view line,
+                                                           OutputBlock& out) {
+  scratch_.clear();
+  AppendDecodedCp932(line, scratch_);
+  SplitFields(scratch_, delimiter_, decoded_fields_);
   if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
