@@ -55,17 +55,14 @@ void CompiledTemplate::AddLiteral(std::u16string_view text) {
     steps_.back().size += size;  // its bytes end where these begin
     return;
   }
-  steps_.push_back({static_cast<std::uint32_t>(offset), size, static_cast<std::uint32_t>(count_),
-                    starting_stretch_, 0});
-  starting_stretch_ = -1;
+  steps_.push_back({static_cast<std::uint32_t>(offset), size, static_cast<std::uint32_t>(count_)});
   step_open_ = true;
 }
 
 void CompiledTemplate::AddSlot(int field) {
   if (!step_open_) {
-    steps_.push_back({static_cast<std::uint32_t>(literal_bytes_.size()), 0,
-                      static_cast<std::uint32_t>(field), starting_stretch_, 0});
-    starting_stretch_ = -1;
+    steps_.push_back(
+        {static_cast<std::uint32_t>(literal_bytes_.size()), 0, static_cast<std::uint32_t>(field)});
   } else {
     steps_.back().field = static_cast<std::uint32_t>(field);
   }
@@ -110,13 +107,12 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
   }
 
   const auto stretch = static_cast<std::uint32_t>(stretches_.size());
-  stretches_.push_back({std::u16string(stretch_text), 0});
+  const auto steps = static_cast<std::uint32_t>(steps_.size());
+  // The text before the stretch and the stretch's first literal or slot share one step.
   if (step_open_) {
-    // The text before the stretch and the stretch's first literal or slot share one step.
-    steps_.back().stretch = static_cast<std::int32_t>(stretch);
-    steps_.back().before = steps_.back().size;
+    stretches_.push_back({std::u16string(stretch_text), steps - 1, steps_.back().size, 0});
   } else {
-    starting_stretch_ = static_cast<std::int32_t>(stretch);
+    stretches_.push_back({std::u16string(stretch_text), steps, 0, 0});
   }
   for (const Item& item : items) {
     if (item.field < 0) {

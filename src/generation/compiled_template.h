@@ -38,14 +38,14 @@ class CompiledTemplate {
   struct Step {
     std::uint32_t offset;  // the literal bytes before the slot in literal_bytes(), maybe none
     std::uint32_t size;
-    std::uint32_t field;   // the 0-based field of the slot; count() for a step without a slot
-    std::int32_t stretch;  // the stretch that starts in this step, or -1
-    std::uint32_t before;  // that stretch: how many of the literal bytes come before it
+    std::uint32_t field;  // the 0-based field of the slot; count() for a step without a slot
   };
 
   struct Stretch {
-    std::u16string text;  // as in the template
-    std::uint32_t end;    // one past its last step
+    std::u16string text;   // as in the template
+    std::uint32_t first;   // the step it starts in
+    std::uint32_t before;  // how many of that step's literal bytes come before it
+    std::uint32_t end;     // one past its last step
   };
 
   CompiledTemplate(std::u16string_view event_template, int count);
@@ -95,7 +95,6 @@ class CompiledTemplate {
   bool has_split_surrogates_ = false;
   // While compiling: the last step has no slot yet and may take more literal bytes.
   bool step_open_ = false;
-  std::int32_t starting_stretch_ = -1;
 };
 
 inline bool IsBarrier(char16_t c) { return c != u'#' && (c < u'0' || c > u'9'); }

@@ -12,8 +12,15 @@ namespace mogurappa {
 namespace {
 
 constexpr std::uint8_t kHasHash = kFieldHasHash;
-constexpr std::uint8_t kNotDigits = kFieldNotDigits;
 constexpr std::uint8_t kNeedsConversion = kFieldNeedsConversion;
+
+// Empty, or ASCII digits alone: such a field can join its neighbours into a placeholder.
+bool AllDigits(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] < '0' || bytes[i] > '9') return false;
+  }
+  return true;
+}
 
 // Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
 // same ASCII character, so cutting the bytes cuts the decoded line at the same places.
@@ -103,7 +110,6 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       scanner_(DelimiterByte(delimiter)),
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
-      troubled_(compiled_.stretches().size() + 1),
       stretch_bytes_(compiled_.stretches().size()) {
   for (int k = 1; k <= count; ++k) {
     std::string placeholder;
@@ -121,21 +127,21 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 std::size_t EventAssembler::Split(std::string_view line) {
   line_copy_.assign(line);
   line_copy_.append(kLineSlack, '\0');
-  return SplitInPlace(std::string_view(line_copy_.data(), line.size()));
+  split_size_ = line.size();
+  return Scan(std::string_view(line_copy_.data(), line.size()), split_fields_);
 }
 
-std::size_t EventAssembler::SplitInPlace(std::string_view line) {
-  fields_.clear();
-  line_ = line.data();
-  line_size_ = line.size();
+std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
+  fields.clear();
   if (!cut_bytes_) {
-    scratch_.clear();
-    AppendDecodedCp932(line, scratch_);
-    SplitFields(scratch_, delimiter_, decoded_fields_);
-    return decoded_fields_.size();
+    std::u16string decoded;
+    AppendDecodedCp932(line, decoded);
+    std::vector<std::u16string> split;
+    SplitFields(decoded, delimiter_, split);
+    return split.size();
   }
-  scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields_);
-  return fields_.size();
+  scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields);
+  return fields.size();
 }
 
 char* EventAssembler::PutHeading(char* p, int event_number) const {
@@ -156,34 +162,51 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::stri
 }
 
 EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlock& out) {
-  if (!cut_bytes_ || fields_.size() != static_cast<std::size_t>(compiled_.count()) ||
+  return AppendEvent(event_number, std::string_view(line_copy_.data(), split_size_), split_fields_,
+                     out);
+}
+
+EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_view line,
+                                                 std::span<const ScannedField> fields,
+                                                 OutputBlock& out) {
+  if (!cut_bytes_ || fields.size() != static_cast<std::size_t>(compiled_.count()) ||
       event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
-    return AppendByLiteralPasses(event_number, out);
+    return AppendByLiteralPasses(event_number, line, out);
   }
   bool troubled = false;
   bool any_conversion = false;
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const ScannedField& field = fields_[k];
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const ScannedField& field = fields[k];
     const int index = static_cast<int>(k);
-    if ((field.flags & kHasHash) ||
-        (!(field.flags & kNotDigits) && compiled_.has_exposed_slot(index))) {
-      troubled = troubled || compiled_.uses(index) > 0;
+    // What the field can change beyond its slots: the stretches of all of them (it holds a "#"),
+    // those of its exposed ones, or none.
+    const std::vector<std::uint32_t>* stretches = nullptr;
+    if (field.flags & kHasHash) {
+      stretches = &compiled_.stretches_of(index);
+    } else if (compiled_.has_exposed_slot(index) &&
+               AllDigits(line.data() + field.begin, field.end - field.begin)) {
+      stretches = &compiled_.exposed_stretches_of(index);
+    }
+    if (stretches != nullptr && !stretches->empty()) {
+      troubled = true;
+      troubled_stretches_.insert(troubled_stretches_.end(), stretches->begin(), stretches->end());
     }
     any_conversion = any_conversion || (field.flags & kNeedsConversion);
-    field_bytes_[k] = {line_ + field.begin, 0, field.end - field.begin};
+    field_bytes_[k] = {line.data() + field.begin, 0, field.end - field.begin};
     size += static_cast<std::size_t>(compiled_.uses(index)) * (field.end - field.begin);
   }
   if (any_conversion) {
     converted_.clear();
-    for (std::size_t k = 0; k < fields_.size(); ++k) {
-      if (!(fields_[k].flags & kNeedsConversion)) continue;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (!(fields[k].flags & kNeedsConversion)) continue;
       // Decoded on its own, the field is what decoding the line and cutting it gives, since the
       // cut falls between characters.
       const std::size_t offset = converted_.size();
       scratch_.clear();
       AppendDecodedCp932(
-          std::string_view(line_ + fields_[k].begin, fields_[k].end - fields_[k].begin), scratch_);
+          std::string_view(line.data() + fields[k].begin, fields[k].end - fields[k].begin),
+          scratch_);
       AppendEncodedCp932(scratch_, converted_);
       const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
       size -= uses * field_bytes_[k].size;
@@ -192,8 +215,8 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
       size += uses * field_bytes_[k].size;
     }
     converted_.append(kSlack, '\0');
-    for (std::size_t k = 0; k < fields_.size(); ++k) {
-      if (fields_[k].flags & kNeedsConversion) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (fields[k].flags & kNeedsConversion) {
         field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
       }
     }
@@ -204,50 +227,40 @@ EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlo
   }
 
   char* p = PutHeading(out.Room(size + kSlack), event_number);
-  // Locals, not members: the byte stores could otherwise alias them and force reloads.
   const char* literals = compiled_.literal_bytes();
   const CompiledTemplate::Step* steps = compiled_.steps().data();
-  const std::size_t step_count = compiled_.steps().size();
-  const Bytes* fields = field_bytes_.data();
-  const std::uint8_t* troubled_at = troubled_.data() + 1;
-  for (std::size_t i = 0; i < step_count;) {
-    const CompiledTemplate::Step& step = steps[i];
-    if (troubled_at[step.stretch]) {
-      const std::size_t r = static_cast<std::size_t>(step.stretch);
-      p = Put(p, literals + step.offset, step.before);
-      p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
-      i = compiled_.stretches()[r].end;
-      continue;
-    }
-    p = Put(p, literals + step.offset, step.size);
-    p = Put(p, fields[step.field].data, fields[step.field].size);
-    ++i;
+  std::size_t i = 0;
+  for (std::uint32_t r : troubled_stretches_) {
+    const CompiledTemplate::Stretch& stretch = compiled_.stretches()[r];
+    p = PutSteps(p, steps + i, steps + stretch.first, literals, field_bytes_.data());
+    p = Put(p, literals + steps[stretch.first].offset, stretch.before);
+    p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
+    i = stretch.end;
   }
+  p = PutSteps(p, steps + i, steps + compiled_.steps().size(), literals, field_bytes_.data());
   std::memcpy(p, kTrailer, kTrailerSize);
   out.End(p + kTrailerSize);
 
-  for (std::uint32_t r : troubled_stretches_) troubled_[r + 1] = 0;
   troubled_stretches_.clear();
   return troubled ? Path::kStretchPasses : Path::kAssembled;
 }
 
-void EventAssembler::RunPassesOnTroubledStretches() {
-  for (std::size_t k = 0; k < fields_.size(); ++k) {
-    const std::uint8_t flags = fields_[k].flags;
-    const int field = static_cast<int>(k);
-    const std::vector<std::uint32_t>* stretches = nullptr;
-    if (flags & kHasHash) {
-      stretches = &compiled_.stretches_of(field);
-    } else if (!(flags & kNotDigits)) {
-      stretches = &compiled_.exposed_stretches_of(field);
-    }
-    if (stretches == nullptr) continue;
-    for (std::uint32_t r : *stretches) {
-      if (troubled_[r + 1]) continue;
-      troubled_[r + 1] = 1;
-      troubled_stretches_.push_back(r);
-    }
+// The steps from `step` to `end`, every slot filled directly. Its own function with everything
+// in arguments: the byte stores could otherwise alias members and force reloads.
+char* EventAssembler::PutSteps(char* p, const CompiledTemplate::Step* step,
+                               const CompiledTemplate::Step* end, const char* literals,
+                               const Bytes* fields) {
+  for (; step != end; ++step) {
+    p = Put(p, literals + step->offset, step->size);
+    p = Put(p, fields[step->field].data, fields[step->field].size);
   }
+  return p;
+}
+
+void EventAssembler::RunPassesOnTroubledStretches() {
+  std::sort(troubled_stretches_.begin(), troubled_stretches_.end());
+  troubled_stretches_.erase(std::unique(troubled_stretches_.begin(), troubled_stretches_.end()),
+                            troubled_stretches_.end());
   // The passes of ExpandEvent on each of them alone: no match reaches beyond a stretch.
   passed_.clear();
   for (std::uint32_t r : troubled_stretches_) {
@@ -270,12 +283,11 @@ void EventAssembler::RunPassesOnTroubledStretches() {
   }
 }
 
-EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, OutputBlock& out) {
-  if (cut_bytes_) {
-    scratch_.clear();
-    AppendDecodedCp932(std::string_view(line_, line_size_), scratch_);
-    SplitFields(scratch_, delimiter_, decoded_fields_);
-  }
+EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string_view line,
+                                                           OutputBlock& out) {
+  scratch_.clear();
+  AppendDecodedCp932(line, scratch_);
+  SplitFields(scratch_, delimiter_, decoded_fields_);
   if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }

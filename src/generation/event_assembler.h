@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ class EventAssembler {
     kLiteralPasses,  // the whole event through ExpandEvent
   };
 
-  // Readable bytes that must follow a line given to SplitInPlace.
+  // Readable bytes that must follow a line given to Scan or AppendEvent.
   static constexpr std::size_t kLineSlack = FieldScanner::kSlack;
 
   // count: CountPlaceholders of the template. delimiter: as for SplitFields.
@@ -49,21 +50,28 @@ class EventAssembler {
 
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
   // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
-  // readable bytes follow it, the first of them a CR or a NUL, and it stays there until its
-  // event is appended.
-  std::size_t SplitInPlace(std::string_view line);
-  // The same for a line anywhere: it is copied first.
-  std::size_t Split(std::string_view line);
+  // readable bytes follow it, the first of them a CR or a NUL. `fields` stays empty where the
+  // delimiter does not allow cutting bytes. Scan and AppendEvent may run on different threads.
+  std::size_t Scan(std::string_view line, std::vector<ScannedField>& fields) const;
+  // Appends the event of a line that Scan found to have one field per placeholder, in code page
+  // 932 and followed by CR LF: the bytes that WriteTextLine writes for ExpandEvent's text.
+  Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,
+                   OutputBlock& out);
 
-  // Appends the event of the line last split, in code page 932 and followed by CR LF: the bytes
-  // that WriteTextLine writes for ExpandEvent's text. The line must have count() fields.
+  // Scan and AppendEvent in turn, for a line anywhere (it is copied first).
+  std::size_t Split(std::string_view line);
+  // The event of the line last split, which must have count() fields.
   Path AppendEventLine(int event_number, OutputBlock& out);
   Path AppendEventLine(int event_number, std::string& out);
 
  private:
-  Path AppendByLiteralPasses(int event_number, OutputBlock& out);
+  Path AppendByLiteralPasses(int event_number, std::string_view line, OutputBlock& out);
   void RunPassesOnTroubledStretches();
   char* PutHeading(char* p, int event_number) const;
+  struct Bytes;
+  static char* PutSteps(char* p, const CompiledTemplate::Step* step,
+                        const CompiledTemplate::Step* end, const char* literals,
+                        const Bytes* fields);
 
   std::u16string event_template_;
   std::u16string delimiter_;
@@ -75,10 +83,9 @@ class EventAssembler {
   bool cut_bytes_ = false;
   FieldScanner scanner_;
 
-  const char* line_ = nullptr;  // the line last split
-  std::size_t line_size_ = 0;
-  std::string line_copy_;
-  std::vector<ScannedField> fields_;
+  std::string line_copy_;  // the line last split, and its size
+  std::size_t split_size_ = 0;
+  std::vector<ScannedField> split_fields_;
   // Bytes to copy: per field for the line being assembled (one more, empty, for the steps
   // without a slot), and per troubled stretch.
   struct Bytes {
@@ -89,9 +96,8 @@ class EventAssembler {
   std::vector<Bytes> field_bytes_;
   std::string converted_;
   std::u16string scratch_;
-  std::vector<std::u16string> decoded_fields_;  // for the literal passes
-  std::vector<std::uint8_t> troubled_;          // per stretch, one place up: [0] stands for "none"
-  std::vector<std::uint32_t> troubled_stretches_;
+  std::vector<std::u16string> decoded_fields_;     // for the literal passes
+  std::vector<std::uint32_t> troubled_stretches_;  // in order
   std::vector<Bytes> stretch_bytes_;
   std::string passed_;  // the troubled stretches after the passes
   std::string text_;    // one stretch between passes

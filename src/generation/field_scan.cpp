@@ -30,7 +30,6 @@ FieldScanner::FieldScanner(int delimiter) : delimiter_(delimiter) {
     const bool single = passthrough.single(static_cast<unsigned char>(b));
     std::uint8_t c = 0;
     if (b == '#') c |= kFieldHasHash;
-    if (b < '0' || b > '9') c |= kFieldNotDigits;
     if (b >= 0x80 && !single) {
       c |= kLeadByte;
     } else if (!single) {
@@ -86,10 +85,9 @@ void FieldScanner::ScanBytewise(const unsigned char* bytes, std::size_t size,
     } else if (passthrough.pair_at(bytes + i)) {
       // A second byte is never below 0x40, so it is never the delimiter; after the end of the
       // line come zeros, which pair with nothing.
-      flags |= kFieldNotDigits;
       i += 2;
     } else {
-      flags |= kFieldNotDigits | kFieldNeedsConversion;
+      flags |= kFieldNeedsConversion;
       ++i;
     }
   }
@@ -102,7 +100,6 @@ namespace {
 struct BlockMasks {
   std::uint64_t lead_range = 0;  // 0x81-0x9F, 0xE0-0xFC
   std::uint64_t lone_high = 0;   // 0x80 and above, neither lead range nor 0xA1-0xDF
-  std::uint64_t digit = 0;
   std::uint64_t hash = 0;
   std::uint64_t delimiter = 0;
 };
@@ -128,7 +125,6 @@ BlockMasks Classify(const unsigned char* p, int delimiter) {
     m.lead_range |= Bits(lead, part);
     // The sign bit alone says "0x80 and above"; movemask reads nothing else.
     m.lone_high |= Bits(_mm_andnot_si128(_mm_or_si128(lead, InRange(b, 0xA1, 0xDF)), b), part);
-    m.digit |= Bits(InRange(b, '0', '9'), part);
     m.hash |= Bits(_mm_cmpeq_epi8(b, hash), part);
     if (delimiter >= 0) m.delimiter |= Bits(_mm_cmpeq_epi8(b, delim), part);
   }
@@ -142,9 +138,11 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
   fields.clear();
   constexpr std::uint64_t kEven = 0x5555555555555555ULL;
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  std::uint8_t flags = 0;
+  bool hash = false;
   std::size_t begin = 0;
   std::uint64_t lead_before = 0;  // the last byte of the previous block was a lead byte
+  std::uint64_t lone_high = 0;
+  bool pairs_pass = true;
   for (std::size_t base = 0; base < size; base += 64) {
     const BlockMasks m = Classify(line + base, delimiter_);
     const std::size_t left = size - base;
@@ -168,35 +166,29 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
     const std::uint64_t seconds = (leads << 1) | lead_before;
     lead_before = leads >> 63;
 
-    // A byte of 0x80 or above that is neither a lead byte nor a whole character, standing
-    // where a character starts; and every pair that does not come back unchanged.
-    std::uint64_t convert = m.lone_high & ~seconds & valid;
-    // No branch: the loads of one pair need not wait for the last one's outcome.
+    // A byte of 0x80 or above that is neither a lead byte nor a whole character, standing where
+    // a character starts, or a pair that does not come back unchanged. No branch per pair: the
+    // loads of one need not wait for the last one's outcome.
+    lone_high |= m.lone_high & ~seconds & valid;
     for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
-      const int bit = std::countr_zero(rest);
-      convert |= static_cast<std::uint64_t>(!passthrough.pair_at(line + base + bit)) << bit;
+      pairs_pass &= passthrough.pair_at(line + base + std::countr_zero(rest));
     }
-    const std::uint64_t not_digits = ~m.digit & valid;
 
-    auto gather = [&](std::uint64_t range) {
-      flags |= static_cast<std::uint8_t>(((m.hash & range) != 0) * kFieldHasHash |
-                                         ((not_digits & range) != 0) * kFieldNotDigits |
-                                         ((convert & range) != 0) * kFieldNeedsConversion);
-    };
     std::uint64_t from = ~std::uint64_t{0};  // the bits of the current field in this block
     for (std::uint64_t rest = m.delimiter & valid; rest != 0; rest &= rest - 1) {
       const int at = std::countr_zero(rest);
-      const std::uint64_t below = (std::uint64_t{1} << at) - 1;
-      gather(from & below);
-      fields.push_back(
-          {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(base + at), flags});
-      flags = 0;
+      hash |= (m.hash & from & ((std::uint64_t{1} << at) - 1)) != 0;
+      fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(base + at),
+                        static_cast<std::uint8_t>(hash * kFieldHasHash)});
+      hash = false;
       begin = base + static_cast<std::size_t>(at) + 1;
       from = at == 63 ? 0 : ~std::uint64_t{0} << (at + 1);
     }
-    gather(from & valid);
+    hash |= (m.hash & from & valid) != 0;
   }
-  fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size), flags});
+  fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size),
+                    static_cast<std::uint8_t>(hash * kFieldHasHash)});
+  if (lone_high != 0 || !pairs_pass) ScanBytewise(line, size, fields);
 }
 #else
 void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,

@@ -11,8 +11,7 @@ namespace mogurappa {
 
 enum : std::uint8_t {
   kFieldHasHash = 1,          // a "#" is in the field
-  kFieldNotDigits = 2,        // some character is not an ASCII digit (never set for an empty field)
-  kFieldNeedsConversion = 4,  // some bytes do not come back unchanged from decoding and encoding
+  kFieldNeedsConversion = 2,  // some bytes do not come back unchanged from decoding and encoding
 };
 
 struct ScannedField {
@@ -29,13 +28,14 @@ class FieldScanner {
   // delimiter: a byte below 0x40 that is a character of its own, or -1 for none.
   explicit FieldScanner(int delimiter);
 
-  // The fields in order; the flags may say a field needs conversion when it does not (never the
-  // other way round), and both ways of scanning give the same result.
+  // The fields in order, and both ways of scanning give the same result.
   void Scan(const unsigned char* line, std::size_t size, std::vector<ScannedField>& fields) const;
   // One character after the other.
   void ScanBytewise(const unsigned char* line, std::size_t size,
                     std::vector<ScannedField>& fields) const;
-  // 64 bytes at a time, where the processor allows it and the code page has the usual layout.
+  // 64 bytes at a time, where the processor allows it and the code page has the usual layout. A
+  // line with anything to convert is scanned again one character after the other: in most
+  // files no line has, and the blocks then need to look for nothing else.
   bool blocks() const { return blocks_; }
   void ScanBlocks(const unsigned char* line, std::size_t size,
                   std::vector<ScannedField>& fields) const;

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <span>
+#include <string>
 #include <vector>
 
-#include "generation/block_writer.h"
 #include "generation/event_assembler.h"
+#include "generation/hand_off.h"
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
 #include "platform/cp932.h"
@@ -38,6 +40,31 @@ std::u16string OverflowWarning(std::int64_t line) {
   return Digits(line) +
          u"行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。";
 }
+
+// Lines that passed their checks, copied out of the reader's block with their fields, for the
+// thread that assembles their events.
+struct LineBatch {
+  // About this many bytes of lines go over at a time; a longer line is not copied at all.
+  static constexpr std::size_t kBytes = 256 << 10;
+
+  struct Line {
+    int event_number;
+    std::int64_t empty_before;  // empty CSV lines just before it
+    std::size_t offset;         // in bytes
+    std::size_t size;
+    std::size_t first_field;  // in fields
+    std::size_t field_count;  // one per placeholder, or none where the bytes are not cut
+  };
+  std::vector<Line> lines;
+  std::string bytes;  // a line's fields are copied from here in blocks that may run past its end
+  std::vector<ScannedField> fields;
+
+  void clear() {
+    lines.clear();
+    bytes.clear();
+    fields.clear();
+  }
+};
 
 std::u16string Delimiter(const GenerationInput& input) {
   if (input.comma_selected) return u",";
@@ -78,18 +105,50 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
   FileReplacement output(target);
   output.Begin();
-  // Events are gathered into blocks of the output file's own buffer size, which it then writes
-  // without another copy; memory stays the same however many events there are.
+  EventAssembler assembler(input.event_template, count, delimiter);
+  // Three threads, each on its own share: this one reads and checks the lines, the next
+  // assembles their events into blocks, the last writes the blocks. Memory stays the same
+  // however many events there are.
   constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
   OutputBlock block;
   block.Room(kBlockCapacity);
   block.Append("\r\n");  // the empty entry at index 0
-  // After the output, so that it ends first: nothing is written once the run has returned.
-  BlockWriter writer(output, kBlockCapacity);
+  OutputBlock spare_block;
+  spare_block.Room(kBlockCapacity);
+  HandOff<OutputBlock> writer(
+      [&](OutputBlock& full) {
+        output.Write(full.bytes());
+        full.clear();
+      },
+      std::move(spare_block));
+  auto assemble = [&](const LineBatch::Line& line, std::string_view bytes,
+                      std::span<const ScannedField> fields) {
+    // Empty CSV lines become empty output lines only when an event follows them.
+    for (std::int64_t i = 0; i < line.empty_before; ++i) block.Append("\r\n");
+    assembler.AppendEvent(line.event_number, bytes, fields, block);
+    if (block.size() >= FileReplacement::kBufferSize) writer.Hand(block);
+  };
+  HandOff<LineBatch> assembly(
+      [&](LineBatch& batch) {
+        batch.bytes.append(EventAssembler::kLineSlack, '\0');
+        for (const LineBatch::Line& line : batch.lines) {
+          assemble(line, std::string_view(batch.bytes).substr(line.offset, line.size),
+                   std::span(batch.fields).subspan(line.first_field, line.field_count));
+        }
+        batch.clear();
+      },
+      LineBatch());
+  // Every outcome is the one that assembling and writing each line at once would give, so
+  // what the other threads met before it comes first.
+  auto settle = [&] {
+    assembly.Finish();
+    writer.Finish();
+  };
 
-  EventAssembler assembler(input.event_template, count, delimiter);
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
+  LineBatch batch;
   std::string_view line;
+  std::vector<ScannedField> fields;
   std::string transcoded;
   std::u16string decoded;
   std::int64_t position = 0;
@@ -112,23 +171,44 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
       transcoded.append(EventAssembler::kLineSlack, '\0');
       line = std::string_view(transcoded.data(), size);
     }
-    const std::size_t fields = assembler.SplitInPlace(line);
-    if (fields != static_cast<std::size_t>(count)) {
-      return Warning(FieldCountWarning(count, position, fields));
+    const std::size_t field_count = assembler.Scan(line, fields);
+    if (field_count != static_cast<std::size_t>(count)) {
+      settle();
+      return Warning(FieldCountWarning(count, position, field_count));
     }
     const std::int64_t event_number = *start + position - 1;
-    if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
+    if (event_number > kMaxEventNumber) {
+      settle();
+      return Warning(OverflowWarning(position));
+    }
     any_event = true;
-    if (writer.failed()) continue;
-    // Empty CSV lines become empty output lines only when an event follows them.
-    for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
-    assembler.AppendEventLine(static_cast<int>(event_number), block);
-    if (block.size() >= FileReplacement::kBufferSize) writer.Write(block);
+    const LineBatch::Line entry{static_cast<int>(event_number),
+                                empty_lines_pending,
+                                batch.bytes.size(),
+                                line.size(),
+                                batch.fields.size(),
+                                fields.size()};
+    empty_lines_pending = 0;
+    if (line.size() >= LineBatch::kBytes) {
+      // Not copied: assembled here, where it lies, once the thread has done the lines before.
+      assembly.Hand(batch);
+      assembly.Wait();
+      assemble(entry, line, fields);
+      continue;
+    }
+    batch.lines.push_back(entry);
+    batch.bytes.append(line);
+    batch.fields.insert(batch.fields.end(), fields.begin(), fields.end());
+    if (batch.bytes.size() >= LineBatch::kBytes) assembly.Hand(batch);
   }
-  if (csv.failed()) return Notice(csv.error());
+  if (csv.failed()) {
+    settle();
+    return Notice(csv.error());
+  }
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
-  writer.Finish();
+  assembly.Hand(batch);
+  settle();
   output.Write(block.bytes());
   if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -345,25 +346,68 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
   EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), expected);
 }
 
-// Far more output than one block of the output file, so that blocks follow one another.
-TEST_F(GenerationRunOutput, ManyBlocksFollowInOrder) {
-  const std::u16string event_template = u"#1#:" + std::u16string(3000, u'あ') + u"#2#";
-  std::string csv;
-  std::string expected = "\r\n";
-  for (int i = 0; i < 1500; ++i) {
-    const std::string line = std::to_string(i) + (i % 7 == 0 ? ",#1#" : ",v");
-    csv += line + "\r\n";
-    expected += LiteralPassBytes(event_template, i, line, u",");
-  }
-  ASSERT_GT(expected.size(), 4u << 20);
-  test_support::WriteBytes(dir_ / "data.csv", csv);
-  const std::string csv_path = (dir_ / "data.csv").string();
+// The run hands lines from one thread to the next in batches, and blocks of events to a third:
+// far more output than a block, far more lines than a batch, and a line longer than a batch,
+// which is not copied, between short ones. Every event comes in order, as the passes give it,
+// and a warning on the last line still leaves the earlier tmp.txt alone.
+TEST_F(GenerationRunOutput, EventsCrossTheRunsThreadsInOrder) {
+  struct Case {
+    const char* name;
+    std::u16string event_template;
+    int lines;
+    std::function<std::string(int)> line;  // "" for an empty line
+  };
+  const Case cases[] = {
+      {"ManyBlocks", u"#1#:" + std::u16string(3000, u'あ') + u"#2#", 1500,
+       [](int i) { return std::to_string(i) + (i % 7 == 0 ? ",#1#" : ",v"); }},
+      {"ManyBatches", u"#1#|#2#\r\n##1#2#", 5000,
+       [](int i) {
+         if (i % 11 == 5) return std::string();
+         return std::string(300, static_cast<char>('a' + i % 26)) +
+                (i % 7 == 0    ? ",#1#"
+                 : i % 13 == 0 ? ","
+                               : ",\x82\xa0") +
+                std::to_string(i);
+       }},
+      {"ALineLongerThanABatch", u"<#1#><#2#>", 200,
+       [](int i) {
+         return std::string(i == 100 ? 300 << 10 : 50, 'x') + (i % 3 == 0 ? ",1" : ",\x88\x9f");
+       }},
+  };
   GenerationServices services{messages_, viewer_, folder_};
-  RunGeneration(
-      {u"0", event_template, std::u16string(csv_path.begin(), csv_path.end()), true, false},
-      services);
-  EXPECT_THAT(messages_.shown, ::testing::IsEmpty());
-  EXPECT_TRUE(test_support::ReadBytes(dir_ / "tmp.txt") == expected);
+  const std::string csv_path = (dir_ / "data.csv").string();
+  const GenerationInput input_of_csv{u"0", u"", std::u16string(csv_path.begin(), csv_path.end()),
+                                     true, false};
+  for (const Case& c : cases) {
+    std::string csv;
+    std::string expected = "\r\n";
+    std::string pending;  // empty lines count only before an event
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string line = c.line(i);
+      csv += line + "\r\n";
+      if (line.empty()) {
+        pending += "\r\n";
+        continue;
+      }
+      expected += pending + LiteralPassBytes(c.event_template, i, line, u",");
+      pending.clear();
+    }
+    GenerationInput input = input_of_csv;
+    input.event_template = c.event_template;
+    test_support::WriteBytes(dir_ / "data.csv", csv);
+    messages_.shown.clear();
+    RunGeneration(input, services);
+    EXPECT_THAT(messages_.shown, ::testing::IsEmpty()) << c.name;
+    EXPECT_TRUE(test_support::ReadBytes(dir_ / "tmp.txt") == expected) << c.name;
+
+    test_support::WriteBytes(dir_ / "data.csv", csv + "a,b,c\r\n");
+    test_support::WriteBytes(dir_ / "tmp.txt", "earlier output");
+    RunGeneration(input, services);
+    ASSERT_EQ(messages_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages_.shown[0].kind, MessageKind::kWarning) << c.name;
+    EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), "earlier output") << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ std::string RandomLine(Random& random) {
   return line;
 }
 
+// Only what comes back unchanged, so that the blocks alone find the fields and the "#".
+std::string PlainLine(Random& random) {
+  static const char* const kPieces[] = {"\x82\xa0", "\x88\x9f", "\x81\x40", "\xe0\x40", "\x83\x41",
+                                        "\xb6",     "#",        "1",        "0",        ",",
+                                        "\t",       "a",        " ",        "\\"};
+  std::string line;
+  const std::uint32_t length = random.Below(300);
+  for (std::uint32_t i = 0; i < length; ++i) line += kPieces[random.Below(std::size(kPieces))];
+  return line;
+}
+
 std::string Padded(const std::string& line) {
   return line + std::string(FieldScanner::kSlack, '\0');
 }
@@ -44,7 +56,7 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
     std::vector<ScannedField> by_blocks;
     std::vector<ScannedField> bytewise;
     for (int iteration = 0; iteration < 20000; ++iteration) {
-      const std::string line = RandomLine(random);
+      const std::string line = iteration % 2 == 0 ? RandomLine(random) : PlainLine(random);
       const std::string padded = Padded(line);
       const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
       scanner.ScanBlocks(bytes, line.size(), by_blocks);
@@ -78,10 +90,7 @@ TEST(FieldScan, FlagsTellWhatTheDecodedFieldsHold) {
       const std::u16string& text = decoded[k];
       const std::string bytes = line.substr(fields[k].begin, fields[k].end - fields[k].begin);
       const bool has_hash = text.find(u'#') != std::u16string::npos;
-      bool digits = true;
-      for (char16_t c : text) digits = digits && c >= u'0' && c <= u'9';
       ASSERT_EQ((fields[k].flags & kFieldHasHash) != 0, has_hash) << "iteration " << iteration;
-      ASSERT_EQ((fields[k].flags & kFieldNotDigits) == 0, digits) << "iteration " << iteration;
       if (!(fields[k].flags & kFieldNeedsConversion)) {
         ASSERT_EQ(EncodeCp932(text), bytes) << "iteration " << iteration << ", field " << k;
       }
@@ -102,7 +111,7 @@ TEST(FieldScan, PlainJapaneseNeedsNoConversion) {
   scanner.Scan(reinterpret_cast<const unsigned char*>(padded.data()), line.size(), fields);
   ASSERT_EQ(fields.size(), 4u);
   for (const ScannedField& field : fields) {
-    EXPECT_EQ(field.flags, kFieldNotDigits);
+    EXPECT_EQ(field.flags, 0);
   }
 }
 
