@@ -108,7 +108,8 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   EventAssembler assembler(input.event_template, count, delimiter);
   // Three threads, each on its own share: this one reads and checks the lines, the next
   // assembles their events into blocks, the last writes the blocks. Memory stays the same
-  // however many events there are.
+  // however many events there are. Each stage is declared after what its work touches, so that
+  // its thread has ended before any of that goes, on every return.
   constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
   OutputBlock block;
   block.Room(kBlockCapacity);

@@ -33,14 +33,13 @@ class HandOff {
   HandOff& operator=(const HandOff&) = delete;
 
   // Gives the batch to the stage and an empty one back, waiting while the one before is still
-  // in work. Rethrows what the work threw on an earlier batch; after that, no batch is worked on.
+  // in work. Rethrows what the work threw on an earlier batch, which then is the last one.
   void Hand(Batch& batch) {
     if (!thread_.joinable()) {
       work_(batch);
       return;
     }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !busy_; });
+    std::unique_lock lock = Idle();
     if (error_) std::rethrow_exception(error_);
     std::swap(pending_, batch);
     busy_ = true;
@@ -52,8 +51,7 @@ class HandOff {
   // the caller's. Rethrows as Hand does.
   void Wait() {
     if (!thread_.joinable()) return;
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !busy_; });
+    const std::unique_lock lock = Idle();
     if (error_) std::rethrow_exception(error_);
   }
 
@@ -64,11 +62,17 @@ class HandOff {
   }
 
  private:
+  // The lock, once the thread has no batch in work.
+  std::unique_lock<std::mutex> Idle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
+    return lock;
+  }
+
   void Stop() {
     if (!thread_.joinable()) return;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return !busy_; });
+      const std::unique_lock lock = Idle();
       stop_ = true;
     }
     changed_.notify_all();
@@ -80,11 +84,10 @@ class HandOff {
     for (;;) {
       changed_.wait(lock, [&] { return busy_ || stop_; });
       if (!busy_) return;
-      const bool skip = error_ != nullptr;
       lock.unlock();
       std::exception_ptr error;
       try {
-        if (!skip) work_(pending_);
+        work_(pending_);
       } catch (...) {
         error = std::current_exception();
       }
