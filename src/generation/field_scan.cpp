@@ -174,17 +174,27 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
       pairs_pass &= passthrough.pair_at(line + base + std::countr_zero(rest));
     }
 
-    std::uint64_t from = ~std::uint64_t{0};  // the bits of the current field in this block
-    for (std::uint64_t rest = m.delimiter & valid; rest != 0; rest &= rest - 1) {
-      const int at = std::countr_zero(rest);
-      hash |= (m.hash & from & ((std::uint64_t{1} << at) - 1)) != 0;
-      fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(base + at),
-                        static_cast<std::uint8_t>(hash * kFieldHasHash)});
-      hash = false;
-      begin = base + static_cast<std::size_t>(at) + 1;
-      from = at == 63 ? 0 : ~std::uint64_t{0} << (at + 1);
+    const std::size_t first = fields.size();
+    const std::uint64_t delimiters = m.delimiter & valid;
+    for (std::uint64_t rest = delimiters; rest != 0; rest &= rest - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rest));
+      fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at), 0});
+      begin = at + 1;
     }
-    hash |= (m.hash & from & valid) != 0;
+    // A "#" is rare: each is put in its field afterwards, found by the delimiters before it.
+    if (hash && delimiters != 0) {
+      fields[first].flags = kFieldHasHash;
+      hash = false;
+    }
+    for (std::uint64_t rest = m.hash & valid; rest != 0; rest &= rest - 1) {
+      const std::uint64_t before = delimiters & ((std::uint64_t{1} << std::countr_zero(rest)) - 1);
+      const std::size_t k = first + static_cast<std::size_t>(std::popcount(before));
+      if (k < fields.size()) {
+        fields[k].flags = kFieldHasHash;
+      } else {
+        hash = true;  // the field still open
+      }
+    }
   }
   fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size),
                     static_cast<std::uint8_t>(hash * kFieldHasHash)});
