@@ -10,6 +10,7 @@
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
 #include "reference.h"
+#include "support/line_assembler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mogurappa::fuzz;
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::u16string> expected_line =
       ReferenceExpand(event_template, event_number, read_fields, count, std::size_t{1} << 16);
   if (!expected_line) return 0;
-  mogurappa::EventAssembler assembler(event_template, count, u",");
+  mogurappa::test_support::LineAssembler assembler(event_template, count, u",");
   FUZZ_CHECK(assembler.Split(line) == static_cast<std::size_t>(count));
   std::string out;
   assembler.AppendEventLine(event_number, out);

@@ -70,10 +70,8 @@ class CompiledTemplate {
   const std::vector<std::uint32_t>& exposed_stretches_of(int field) const {
     return exposed_stretches_of_field_[static_cast<std::size_t>(field)];
   }
-  // Some slot of the field is exposed.
-  bool has_exposed_slot(int field) const {
-    return !exposed_stretches_of_field_[static_cast<std::size_t>(field)].empty();
-  }
+  // The fields with an exposed slot, each once.
+  const std::vector<int>& fields_exposed() const { return fields_exposed_; }
   // A literal that ends with a high surrogate and the next one, past a stretch, starts with a
   // low surrogate: should the passes empty the stretch, the halves meet and are one character
   // of the event, which the steps cannot give. Such a template goes to the literal passes.
@@ -88,6 +86,7 @@ class CompiledTemplate {
   std::vector<Stretch> stretches_;
   std::vector<std::vector<std::uint32_t>> stretches_of_field_;
   std::vector<std::vector<std::uint32_t>> exposed_stretches_of_field_;
+  std::vector<int> fields_exposed_;
   std::string literal_bytes_;
   std::size_t literal_size_ = 0;
   std::vector<int> uses_;

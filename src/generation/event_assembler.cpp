@@ -124,13 +124,6 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
 }
 
-std::size_t EventAssembler::Split(std::string_view line) {
-  line_copy_.assign(line);
-  line_copy_.append(kLineSlack, '\0');
-  split_size_ = line.size();
-  return Scan(std::string_view(line_copy_.data(), line.size()), split_fields_);
-}
-
 std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
   fields.clear();
   if (!cut_bytes_) {
@@ -154,18 +147,6 @@ char* EventAssembler::PutHeading(char* p, int event_number) const {
   return p + heading_.size();
 }
 
-EventAssembler::Path EventAssembler::AppendEventLine(int event_number, std::string& out) {
-  string_out_.clear();
-  const Path path = AppendEventLine(event_number, string_out_);
-  out += string_out_.bytes();
-  return path;
-}
-
-EventAssembler::Path EventAssembler::AppendEventLine(int event_number, OutputBlock& out) {
-  return AppendEvent(event_number, std::string_view(line_copy_.data(), split_size_), split_fields_,
-                     out);
-}
-
 EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_view line,
                                                  std::span<const ScannedField> fields,
                                                  OutputBlock& out) {
@@ -173,30 +154,29 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
       event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
     return AppendByLiteralPasses(event_number, line, out);
   }
-  bool troubled = false;
-  bool any_conversion = false;
+  std::uint8_t flags = 0;
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const ScannedField& field = fields[k];
-    const int index = static_cast<int>(k);
-    // What the field can change beyond its slots: the stretches of all of them (it holds a "#"),
-    // those of its exposed ones, or none.
-    const std::vector<std::uint32_t>* stretches = nullptr;
-    if (field.flags & kHasHash) {
-      stretches = &compiled_.stretches_of(index);
-    } else if (compiled_.has_exposed_slot(index) &&
-               AllDigits(line.data() + field.begin, field.end - field.begin)) {
-      stretches = &compiled_.exposed_stretches_of(index);
-    }
-    if (stretches != nullptr && !stretches->empty()) {
-      troubled = true;
-      troubled_stretches_.insert(troubled_stretches_.end(), stretches->begin(), stretches->end());
-    }
-    any_conversion = any_conversion || (field.flags & kNeedsConversion);
+    flags |= field.flags;
     field_bytes_[k] = {line.data() + field.begin, 0, field.end - field.begin};
-    size += static_cast<std::size_t>(compiled_.uses(index)) * (field.end - field.begin);
+    size +=
+        static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * (field.end - field.begin);
   }
-  if (any_conversion) {
+  // What a field can change beyond its slots: the stretches of all of them where it holds a "#",
+  // and those of its exposed ones where it is empty or all digits.
+  auto trouble = [&](const std::vector<std::uint32_t>& stretches) {
+    troubled_stretches_.insert(troubled_stretches_.end(), stretches.begin(), stretches.end());
+  };
+  for (std::size_t k = 0; (flags & kHasHash) && k < fields.size(); ++k) {
+    if (fields[k].flags & kHasHash) trouble(compiled_.stretches_of(static_cast<int>(k)));
+  }
+  for (const int k : compiled_.fields_exposed()) {
+    const Bytes& field = field_bytes_[static_cast<std::size_t>(k)];
+    if (AllDigits(field.data, field.size)) trouble(compiled_.exposed_stretches_of(k));
+  }
+  const bool troubled = !troubled_stretches_.empty();
+  if (flags & kNeedsConversion) {
     converted_.clear();
     for (std::size_t k = 0; k < fields.size(); ++k) {
       if (!(fields[k].flags & kNeedsConversion)) continue;

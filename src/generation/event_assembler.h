@@ -58,12 +58,6 @@ class EventAssembler {
   Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,
                    OutputBlock& out);
 
-  // Scan and AppendEvent in turn, for a line anywhere (it is copied first).
-  std::size_t Split(std::string_view line);
-  // The event of the line last split, which must have count() fields.
-  Path AppendEventLine(int event_number, OutputBlock& out);
-  Path AppendEventLine(int event_number, std::string& out);
-
  private:
   Path AppendByLiteralPasses(int event_number, std::string_view line, OutputBlock& out);
   void RunPassesOnTroubledStretches();
@@ -83,9 +77,6 @@ class EventAssembler {
   bool cut_bytes_ = false;
   FieldScanner scanner_;
 
-  std::string line_copy_;  // the line last split, and its size
-  std::size_t split_size_ = 0;
-  std::vector<ScannedField> split_fields_;
   // Bytes to copy: per field for the line being assembled (one more, empty, for the steps
   // without a slot), and per troubled stretch.
   struct Bytes {
@@ -102,7 +93,6 @@ class EventAssembler {
   std::string passed_;  // the troubled stretches after the passes
   std::string text_;    // one stretch between passes
   std::string pass_;
-  OutputBlock string_out_;
 };
 
 }  // namespace mogurappa

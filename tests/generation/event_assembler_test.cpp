@@ -14,6 +14,7 @@
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
 #include "support/fake_services.h"
+#include "support/line_assembler.h"
 #include "support/printing.h"
 #include "support/seeded_random.h"
 #include "support/temp_dir.h"
@@ -68,7 +69,7 @@ TEST_P(EventAssemblerTable, GivesTheBytesOfTheLiteralPasses) {
   const AssemblyCase& c = GetParam();
   const int count = CountPlaceholders(c.event_template);
   const std::string line = Join(c.fields, ',');
-  EventAssembler assembler(c.event_template, count, u",");
+  test_support::LineAssembler assembler(c.event_template, count, u",");
   ASSERT_EQ(assembler.Split(line), static_cast<std::size_t>(count));
   std::string out = "before";
   const Path path = assembler.AppendEventLine(c.number, out);
@@ -163,7 +164,7 @@ TEST_P(EventAssemblerDelimiter, CutsLikeSplitFields) {
   const std::u16string event_template = u"#1#|#2#|#3#";
   std::vector<std::u16string> expected;
   SplitFields(DecodeCp932(c.line), c.delimiter, expected);
-  EventAssembler assembler(event_template, 3, c.delimiter);
+  test_support::LineAssembler assembler(event_template, 3, c.delimiter);
   ASSERT_EQ(assembler.Split(c.line), expected.size());
   if (expected.size() != 3) return;
   std::string out;
@@ -238,7 +239,7 @@ TEST(EventAssemblerProperty, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralPas
     const std::string line = Join(fields, ',');
     const int number = static_cast<int>(random.Below(10000));
 
-    EventAssembler assembler(event_template, count, u",");
+    test_support::LineAssembler assembler(event_template, count, u",");
     ASSERT_EQ(assembler.Split(line), static_cast<std::size_t>(count));
     std::string out;
     const Path path = assembler.AppendEventLine(number, out);
@@ -257,7 +258,7 @@ TEST(EventAssemblerProperty, LinesOfOneRunDoNotAffectEachOther) {
   for (int run = 0; run < 200; ++run) {
     std::u16string event_template = RandomTemplate(random) + u"#1#";
     const int count = CountPlaceholders(event_template);
-    EventAssembler assembler(event_template, count, u",");
+    test_support::LineAssembler assembler(event_template, count, u",");
     for (int i = 0; i < 20; ++i) {
       std::vector<std::string> fields;
       for (int k = 0; k < count; ++k) fields.push_back(RandomField(random));
@@ -284,7 +285,7 @@ TEST(EventAssemblerProperty, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLine)
     if (line.find('\r') != std::string::npos) continue;  // never inside a line
     std::vector<std::u16string> expected;
     SplitFields(DecodeCp932(line), u",", expected);
-    EventAssembler assembler(event_template, 3, u",");
+    test_support::LineAssembler assembler(event_template, 3, u",");
     ASSERT_EQ(assembler.Split(line), expected.size()) << "iteration " << iteration;
     if (expected.size() != 3) continue;
     std::string out;
@@ -320,7 +321,7 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
   int assembled = 0;
   int literal = 0;
   std::string pending;
-  EventAssembler probe(event_template, 3, u",");
+  test_support::LineAssembler probe(event_template, 3, u",");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) {
       pending += "\r\n";
