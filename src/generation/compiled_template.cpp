@@ -109,10 +109,11 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
   const auto stretch = static_cast<std::uint32_t>(stretches_.size());
   const auto steps = static_cast<std::uint32_t>(steps_.size());
   // The text before the stretch and the stretch's first literal or slot share one step.
+  const std::string bytes(stretch_text.begin(), stretch_text.end());
   if (step_open_) {
-    stretches_.push_back({std::u16string(stretch_text), steps - 1, steps_.back().size, 0});
+    stretches_.push_back({bytes, steps - 1, steps_.back().size, 0});
   } else {
-    stretches_.push_back({std::u16string(stretch_text), steps, 0, 0});
+    stretches_.push_back({bytes, steps, 0, 0});
   }
   for (const Item& item : items) {
     if (item.field < 0) {

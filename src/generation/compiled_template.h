@@ -42,7 +42,7 @@ class CompiledTemplate {
   };
 
   struct Stretch {
-    std::u16string text;   // as in the template
+    std::string text;      // "#" and digits alone, so its bytes are its characters
     std::uint32_t first;   // the step it starts in
     std::uint32_t before;  // how many of that step's literal bytes come before it
     std::uint32_t end;     // one past its last step

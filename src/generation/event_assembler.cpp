@@ -44,7 +44,8 @@ constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 // passes in between find nothing, so skipping them changes nothing.
 std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count) {
   std::size_t best = count + 1;
-  for (std::size_t i = text.find('#'); i != std::string_view::npos; i = text.find('#', i + 1)) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '#') continue;
     std::size_t value = 0;
     std::size_t j = i + 1;
     while (j < text.size() && j - i <= 2 && text[j] >= '0' && text[j] <= '9') {
@@ -244,8 +245,7 @@ void EventAssembler::RunPassesOnTroubledStretches() {
   // The passes of ExpandEvent on each of them alone: no match reaches beyond a stretch.
   passed_.clear();
   for (std::uint32_t r : troubled_stretches_) {
-    text_.clear();
-    for (char16_t c : compiled_.stretches()[r].text) text_.push_back(static_cast<char>(c));
+    text_ = compiled_.stretches()[r].text;
     const std::size_t count = placeholders_.size();
     for (std::size_t k = NextPass(text_, 1, count); k <= count; k = NextPass(text_, k + 1, count)) {
       const Bytes& field = field_bytes_[k - 1];
