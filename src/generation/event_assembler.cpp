@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "generation/cp932_passthrough.h"
@@ -127,7 +128,8 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 
 std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
   fields.clear();
-  if (!cut_bytes_) {
+  // A field's place in the line is kept in 32 bits: a longer line is cut only after decoding.
+  if (!cut_bytes_ || line.size() > std::numeric_limits<std::uint32_t>::max()) {
     std::u16string decoded;
     AppendDecodedCp932(line, decoded);
     std::vector<std::u16string> split;

@@ -51,7 +51,8 @@ class EventAssembler {
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
   // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
   // readable bytes follow it, the first of them a CR or a NUL. `fields` stays empty where the
-  // delimiter does not allow cutting bytes. Scan and AppendEvent may run on different threads.
+  // delimiter does not allow cutting bytes, or the line is over 4 GiB. Scan and AppendEvent may run
+  // on different threads.
   std::size_t Scan(std::string_view line, std::vector<ScannedField>& fields) const;
   // Appends the event of a line that Scan found to have one field per placeholder, in code page
   // 932 and followed by CR LF: the bytes that WriteTextLine writes for ExpandEvent's text.
