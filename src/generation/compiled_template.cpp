@@ -124,9 +124,10 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
     AddSlot(item.field);
     ++uses_[k];
     AddOnce(stretches_of_field_[k], stretch);
-    if (item.exposed && exposed_stretches_of_field_[k].empty())
-      fields_exposed_.push_back(item.field);
-    if (item.exposed) AddOnce(exposed_stretches_of_field_[k], stretch);
+    if (item.exposed) {
+      if (exposed_stretches_of_field_[k].empty()) fields_exposed_.push_back(item.field);
+      AddOnce(exposed_stretches_of_field_[k], stretch);
+    }
   }
   step_open_ = false;
   stretches_.back().end = static_cast<std::uint32_t>(steps_.size());

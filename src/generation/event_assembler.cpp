@@ -171,8 +171,10 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   auto trouble = [&](const std::vector<std::uint32_t>& stretches) {
     troubled_stretches_.insert(troubled_stretches_.end(), stretches.begin(), stretches.end());
   };
-  for (std::size_t k = 0; (flags & kHasHash) && k < fields.size(); ++k) {
-    if (fields[k].flags & kHasHash) trouble(compiled_.stretches_of(static_cast<int>(k)));
+  if (flags & kHasHash) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (fields[k].flags & kHasHash) trouble(compiled_.stretches_of(static_cast<int>(k)));
+    }
   }
   for (const int k : compiled_.fields_exposed()) {
     const Bytes& field = field_bytes_[static_cast<std::size_t>(k)];

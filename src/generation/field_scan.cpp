@@ -138,7 +138,7 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
   fields.clear();
   constexpr std::uint64_t kEven = 0x5555555555555555ULL;
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  bool hash = false;
+  bool hash = false;  // the field still open holds a "#"
   std::size_t begin = 0;
   std::uint64_t lead_before = 0;  // the last byte of the previous block was a lead byte
   std::uint64_t lone_high = 0;
