@@ -46,6 +46,8 @@ class InputFile : public SystemFile {
   bool Open(const std::filesystem::path& path);
   // Bytes read, 0 at the end of the file, -1 on failure.
   std::ptrdiff_t Read(char* buffer, std::size_t size);
+  // Back to the first byte.
+  bool Rewind();
   void Close();
 };
 

@@ -58,6 +58,12 @@ std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
   }
 }
 
+bool InputFile::Rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+  error_ = Describe(u"を読み込めませんでした", path_, errno);
+  return false;
+}
+
 void InputFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -57,6 +57,13 @@ std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
   return -1;
 }
 
+bool InputFile::Rewind() {
+  LARGE_INTEGER start{};
+  if (SetFilePointerEx(static_cast<HANDLE>(handle_), start, nullptr, FILE_BEGIN)) return true;
+  error_ = Describe(u"を読み込めませんでした", path_, GetLastError());
+  return false;
+}
+
 void InputFile::Close() {
   if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;

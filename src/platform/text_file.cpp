@@ -27,7 +27,10 @@ unsigned RandomSeed() {
 
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
+  block_offset_ = watched_ = 0;
   eof_ = failed_ = false;
+  format_ = TextFormat();
+  watch_ = TextFormatWatch();
   // Zeroed once: the slack after the block is read, never written.
   if (!block_) block_ = std::make_unique<char[]>(kBlockSize + kLineSlack);
   if (file_.Open(path)) return true;
@@ -37,31 +40,68 @@ bool TextReader::Open(const std::filesystem::path& path) {
 
 bool TextReader::Fill() {
   if (eof_ || failed_) return false;
+  block_offset_ += end_;
   const std::ptrdiff_t n = file_.Read(block_.get(), kBlockSize);
   pos_ = 0;
   end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (n < 0) failed_ = true;
   if (n <= 0) eof_ = true;
+  // After a rewind the bytes come again; the watch has seen them.
+  const std::uint64_t block_end = block_offset_ + end_;
+  if (block_end > watched_) {
+    const std::size_t seen = static_cast<std::size_t>(watched_ - block_offset_);
+    watch_.Feed(std::string_view(block_.get() + seen, end_ - seen));
+    watched_ = block_end;
+  }
+  if (n == 0 && block_offset_ == watched_) watch_.Finish();
   return n > 0;
 }
 
 bool TextReader::AtEnd() { return pos_ == end_ && !Fill(); }
 
+bool TextReader::Rewind() {
+  if (failed_) return false;
+  if (!file_.Rewind()) {
+    failed_ = true;
+    return false;
+  }
+  pos_ = end_ = 0;
+  block_offset_ = 0;
+  eof_ = false;
+  return true;
+}
+
+bool TextReader::WatchToEnd() {
+  while (Fill()) {
+  }
+  pos_ = end_;
+  return !failed_;
+}
+
+bool TextReader::ReadFormat(TextFormat& format) {
+  if (!WatchToEnd() || !Rewind()) return false;
+  format = watch_.Format(SkipUtf8Mark());
+  format_ = format;
+  return !failed_;
+}
+
 bool TextReader::ReadLineBytes(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
+  const char line_end = LineEnd();
   for (;;) {
     const char* begin = block_.get() + pos_;
     const char* stop = block_.get() + end_;
-    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop - begin));
-    if (cr == nullptr) {
+    const char* found = static_cast<const char*>(std::memchr(begin, line_end, stop - begin));
+    if (found == nullptr) {
       line.append(begin, stop);
       pos_ = end_;
       if (!Fill()) return !failed_;
       continue;
     }
-    line.append(begin, cr);
-    pos_ = static_cast<std::size_t>(cr - block_.get()) + 1;
+    line.append(begin, found);
+    pos_ = static_cast<std::size_t>(found - block_.get()) + 1;
+    if (format_.lf_lines) return true;
     // The LF of a CR LF may be the first byte of the next block.
     if (pos_ == end_ && !Fill()) return !failed_;
     if (block_[pos_] == '\n') ++pos_;
@@ -70,10 +110,11 @@ bool TextReader::ReadLineBytes(std::string& line) {
 }
 
 bool TextReader::SkipUtf8Mark() {
-  if (AtEnd() || pos_ != 0 || end_ < 3 || std::memcmp(block_.get(), "\xEF\xBB\xBF", 3) != 0) {
+  if (AtEnd() || pos_ != 0 || block_offset_ != 0 || end_ < kUtf8Mark.size() ||
+      std::memcmp(block_.get(), kUtf8Mark.data(), kUtf8Mark.size()) != 0) {
     return false;
   }
-  pos_ = 3;
+  pos_ = kUtf8Mark.size();
   return true;
 }
 
@@ -81,12 +122,12 @@ bool TextReader::ReadLineInPlace(std::string_view& line) {
   if (AtEnd()) return false;
   const char* begin = block_.get() + pos_;
   const char* stop = block_.get() + end_;
-  const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop - begin));
+  const char* found = static_cast<const char*>(std::memchr(begin, LineEnd(), stop - begin));
   // A CR that is the block's last byte may have its LF in the next block.
-  if (cr != nullptr && cr + 1 < stop) {
-    line = std::string_view(begin, static_cast<std::size_t>(cr - begin));
-    pos_ = static_cast<std::size_t>(cr - block_.get()) + 1;
-    if (block_[pos_] == '\n') ++pos_;
+  if (found != nullptr && (format_.lf_lines || found + 1 < stop)) {
+    line = std::string_view(begin, static_cast<std::size_t>(found - begin));
+    pos_ = static_cast<std::size_t>(found - block_.get()) + 1;
+    if (!format_.lf_lines && block_[pos_] == '\n') ++pos_;
     return true;
   }
   if (!ReadLineBytes(carry_)) return false;
@@ -99,9 +140,9 @@ bool TextReader::ReadLineInPlace(std::string_view& line) {
 bool TextReader::ReadLine(std::u16string& line) {
   line.clear();
   if (!ReadLineBytes(scratch_)) return false;
-  // Code page 932 never uses CR or LF as the second byte of a character, so cutting lines
-  // before decoding gives the same lines as decoding first.
-  AppendDecodedCp932(scratch_, line);
+  // Neither encoding ever uses CR or LF as part of a longer character, so cutting lines before
+  // decoding gives the same lines as decoding first.
+  AppendDecodedText(scratch_, format_.encoding, line);
   return true;
 }
 

@@ -1,18 +1,22 @@
-// Text files as the program reads and writes them: code page 932, lines ended by CR LF.
+// Text files as the program reads and writes them: code page 932 or UTF-8, lines ended by CR LF.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "file_io.h"
+#include "text_format.h"
 
 namespace mogurappa {
 
 // Reads a text file line by line, in large blocks. A line ends at CR LF or at a lone CR; a lone
-// LF is an ordinary character. A last line without an ending is still a line, a final line break
-// gives no empty line after it, and an empty file has no lines.
+// LF is an ordinary character; or, for a file without any CR, a line ends at LF (SetFormat). A
+// last line without an ending is still a line, a final line break gives no empty line after it,
+// and an empty file has no lines. Every byte read goes past watch(), for the rules that depend on
+// the whole file.
 class TextReader {
  public:
   static constexpr std::size_t kBlockSize = 1 << 20;
@@ -20,14 +24,30 @@ class TextReader {
   static constexpr std::size_t kLineSlack = 64;
 
   bool Open(const std::filesystem::path& path);
-  // Just after Open: if the file starts with the UTF-8 byte-order mark (EF BB BF), skips it and
-  // returns true; the lines' bytes are then UTF-8, which the caller decodes itself.
+  // Just after Open or Rewind: if the file starts with the UTF-8 byte-order mark (EF BB BF),
+  // skips it and returns true.
   bool SkipUtf8Mark();
-  // The next line's bytes, still in code page 932. False at the end of the file or on a failure
-  // (see failed()).
+  // Back to the first byte, to read the file again in another format. What the watch has seen
+  // stays: bytes are shown to it only once.
+  bool Rewind();
+  // Reads the rest of the file for the watch alone, so that it has seen every byte; the lines
+  // in between are passed over. False on a failure.
+  bool WatchToEnd();
+  // The whole file's format: the file is read once for the watch, then read again from its first
+  // line (the mark skipped), with its lines cut and decoded in that format. For small files.
+  bool ReadFormat(TextFormat& format);
+
+  // How lines end and how ReadLine decodes them; before the first line (code page 932, CR rule
+  // until then).
+  void SetFormat(const TextFormat& format) { format_ = format; }
+  const TextFormat& format() const { return format_; }
+  const TextFormatWatch& watch() const { return watch_; }
+
+  // The next line's bytes, undecoded. False at the end of the file or on a failure (see
+  // failed()).
   bool ReadLineBytes(std::string& line);
   // The same bytes without copying them where that can be helped: the view stays valid until the
-  // next read, and kLineSlack readable bytes follow it, the first of them a CR or a NUL.
+  // next read, and kLineSlack readable bytes follow it, the first of them a CR, an LF or a NUL.
   bool ReadLineInPlace(std::string_view& line);
   bool ReadLine(std::u16string& line);
   bool AtEnd();
@@ -37,13 +57,18 @@ class TextReader {
 
  private:
   bool Fill();
+  char LineEnd() const { return format_.lf_lines ? '\n' : '\r'; }
 
   InputFile file_;
   std::unique_ptr<char[]> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t block_offset_ = 0;  // of the block's first byte in the file
+  std::uint64_t watched_ = 0;       // bytes of the file shown to the watch
   bool eof_ = false;
   bool failed_ = false;
+  TextFormat format_;
+  TextFormatWatch watch_;
   std::string scratch_;
   std::string carry_;  // a line that does not lie whole in one block
 };

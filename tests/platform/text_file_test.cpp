@@ -22,9 +22,11 @@ using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
+std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path,
+                                         const TextFormat& format = {}) {
   TextReader reader;
   EXPECT_TRUE(reader.Open(path));
+  reader.SetFormat(format);
   std::vector<std::u16string> lines;
   std::u16string line;
   while (reader.ReadLine(line)) lines.push_back(line);
@@ -33,14 +35,17 @@ std::vector<std::u16string> ReadAllLines(const std::filesystem::path& path) {
 }
 
 // The lines as ReadLineInPlace gives them, each checked for what it promises after its end.
-std::vector<std::string> ReadAllInPlace(const std::filesystem::path& path) {
+std::vector<std::string> ReadAllInPlace(const std::filesystem::path& path,
+                                        const TextFormat& format = {}) {
   TextReader reader;
   EXPECT_TRUE(reader.Open(path));
+  reader.SetFormat(format);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.ReadLineInPlace(line)) {
     const char after = line.data()[line.size()];
-    EXPECT_TRUE(after == '\r' || after == '\0') << "after line " << lines.size();
+    EXPECT_TRUE(after == (format.lf_lines ? '\n' : '\r') || after == '\0')
+        << "after line " << lines.size();
     lines.emplace_back(line);
   }
   EXPECT_FALSE(reader.failed());
@@ -82,14 +87,81 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"JapaneseDecoded", "\x82\xa0,\x81\x60\r\n", {u"あ,～"}}),
     test_support::CaseName());
 
+// A file of the program's own, and the files of today's editors and spreadsheets: the file's
+// encoding and line ends, found in the whole of it.
+class ReadTextInItsFormat : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadTextInItsFormat, CutsAndDecodesTheLinesAsTheWholeFileSays) {
+  TempDir dir;
+  WriteBytes(dir / "in.txt", GetParam().bytes);
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(dir / "in.txt"));
+  TextFormat format;
+  ASSERT_TRUE(reader.ReadFormat(format));
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  EXPECT_FALSE(reader.failed());
+  EXPECT_EQ(lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ReadTextInItsFormat,
+    ::testing::Values(
+        LineCase{"CodePage932WithCrLf", "\x82\xa0\r\nb\r\n", {u"あ", u"b"}},
+        LineCase{"LfEndsLinesWithoutAnyCr", "a\nb\n\nc", {u"a", u"b", u"", u"c"}},
+        LineCase{"OneCrKeepsLfInsideLines", "a\nb\r\nc\n", {u"a\nb", u"c\n"}},
+        LineCase{"CodePage932WithLf", "\x82\xa0\n\x81\x60\n", {u"あ", u"～"}},
+        LineCase{"Utf8WithLf", "\xE6\x9D\xB1,\xE2\x91\xA0\n\xE9\xAB\x99\n", {u"東,①", u"髙"}},
+        LineCase{"Utf8WithCrLf", "\xE5\x90\x8D\r\nx\r\n", {u"名", u"x"}},
+        LineCase{"MarkIsNoPartOfTheFirstLine",
+                 "\xEF\xBB\xBF"
+                 "1\r\n2",
+                 {u"1", u"2"}},
+        LineCase{"MarkWithLf",
+                 "\xEF\xBB\xBF"
+                 "1\n2\n",
+                 {u"1", u"2"}},
+        LineCase{"MarkWithInvalidBytes",
+                 "\xEF\xBB\xBF\xFF"
+                 "a",
+                 {u"\uFFFD"
+                  u"a"}},
+        LineCase{"ValidUtf8UpToTheLastLine", "\xE6\x9D\xB1\n\x93\x8c", {u"\u8B5A\uFF71", u"東"}}),
+    test_support::CaseName());
+
+TEST(TextReader, RewindGivesTheLinesAgainInAnotherFormat) {
+  TempDir dir;
+  WriteBytes(dir / "in.txt", "a\nb\r\nc");
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(dir / "in.txt"));
+  reader.SetFormat({TextFormat::Encoding::kCp932, true, false});
+  std::string line;
+  ASSERT_TRUE(reader.ReadLineBytes(line));
+  EXPECT_EQ(line, "a");
+  EXPECT_TRUE(reader.watch().any_cr());
+  ASSERT_TRUE(reader.Rewind());
+  reader.SetFormat({});
+  std::vector<std::string> lines;
+  while (reader.ReadLineBytes(line)) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre("a\nb", "c"));
+  EXPECT_TRUE(reader.watch().finished());
+}
+
 TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   TempDir dir;
   const std::size_t block = TextReader::kBlockSize;
   struct Case {
     std::string bytes;
     std::vector<std::size_t> lengths;
+    TextFormat format = {};
   };
+  const TextFormat lf{TextFormat::Encoding::kCp932, true, false};
   const Case cases[] = {
+      // LF as the last byte of a block, and as the first, in a file without CR.
+      {std::string(block - 1, 'a') + "\nb", {block - 1, 1}, lf},
+      {std::string(block, 'a') + "\nb\n", {block, 1}, lf},
+      {std::string(2 * block + 5, 'c') + "\n", {2 * block + 5}, lf},
       // CR as the last byte of a block, its LF the first of the next.
       {std::string(block - 1, 'a') + "\r\nb", {block - 1, 1}},
       // CR as the last byte of a block, a lone CR.
@@ -102,10 +174,14 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   for (const Case& c : cases) {
     WriteBytes(dir / "in.txt", c.bytes);
     std::vector<std::size_t> lengths;
-    for (const auto& line : ReadAllLines(dir / "in.txt")) lengths.push_back(line.size());
+    for (const auto& line : ReadAllLines(dir / "in.txt", c.format)) {
+      lengths.push_back(line.size());
+    }
     EXPECT_EQ(lengths, c.lengths);
     lengths.clear();
-    for (const auto& line : ReadAllInPlace(dir / "in.txt")) lengths.push_back(line.size());
+    for (const auto& line : ReadAllInPlace(dir / "in.txt", c.format)) {
+      lengths.push_back(line.size());
+    }
     EXPECT_EQ(lengths, c.lengths);
   }
 }

@@ -1,0 +1,87 @@
+#include "text_format.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "cp932.h"
+#include "unicode.h"
+
+namespace mogurappa {
+
+void TextFormatWatch::Feed(std::string_view bytes) {
+  if (!any_cr_ && std::memchr(bytes.data(), '\r', bytes.size()) != nullptr) any_cr_ = true;
+  // Once a byte is no UTF-8, nothing later can make the file UTF-8: a code page 932 file stops
+  // costing anything here at its first kana or kanji.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (valid_ && i < n) {
+    if (need_ > 0) {
+      if (p[i] < low_ || p[i] > high_) {
+        valid_ = false;
+        break;
+      }
+      --need_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      ++i;
+      continue;
+    }
+    // ASCII eight bytes at a time: most of every file.
+    while (i + 8 <= n) {
+      std::uint64_t eight;
+      std::memcpy(&eight, p + i, 8);
+      if (eight & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char b = p[i++];
+    if (b < 0x80) continue;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need_ = 2;
+      long_ = true;
+      if (b == 0xE0) low_ = 0xA0;  // overlong below U+0800
+      if (b == 0xED) high_ = 0x9F;  // the surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need_ = 3;
+      long_ = true;
+      if (b == 0xF0) low_ = 0x90;  // overlong below U+10000
+      if (b == 0xF4) high_ = 0x8F;  // beyond U+10FFFF
+    } else {
+      valid_ = false;
+    }
+  }
+}
+
+void TextFormatWatch::Finish() {
+  if (need_ > 0) valid_ = false;
+  finished_ = true;
+}
+
+TextFormat TextFormatWatch::Format(bool mark) const {
+  TextFormat format;
+  format.mark = mark;
+  format.lf_lines = !any_cr_;
+  if (mark || (valid_ && long_)) format.encoding = TextFormat::Encoding::kUtf8;
+  return format;
+}
+
+TextFormat DetectTextFormat(std::string_view bytes) {
+  TextFormatWatch watch;
+  watch.Feed(bytes);
+  watch.Finish();
+  return watch.Format(bytes.starts_with(kUtf8Mark));
+}
+
+void AppendDecodedText(std::string_view bytes, TextFormat::Encoding encoding,
+                       std::u16string& out) {
+  if (encoding == TextFormat::Encoding::kUtf8) {
+    out += Utf8ToUtf16(bytes);
+  } else {
+    AppendDecodedCp932(bytes, out);
+  }
+}
+
+}  // namespace mogurappa
