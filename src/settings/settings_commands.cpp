@@ -73,6 +73,10 @@ bool LoadFile(SettingsWindow& window, std::u16string_view file) {
   std::vector<std::u16string> lines;
   TextReader reader;
   if (!reader.Open(path)) return fail(reader.error());
+  // Written by the program, or by hand in any editor: the encoding and the line ends are the
+  // file's own, found in the whole of it first.
+  TextFormat format;
+  if (!reader.ReadFormat(format)) return fail(reader.error());
   std::u16string line;
   while (reader.ReadLine(line)) lines.push_back(std::move(line));
   if (reader.failed()) return fail(reader.error());

@@ -186,6 +186,25 @@ INSTANTIATE_TEST_SUITE_P(
                  u"\uFFFD\\\uFFFD@.csv", true, false, u"\uFFFD\uFFFD@\r\n\uFFFD"}),
     test_support::CaseName());
 
+// Settings files written in another editor: UTF-8 with or without the mark, LF line ends.
+INSTANTIATE_TEST_SUITE_P(
+    Editors, LoadHandWrittenFile,
+    ::testing::Values(
+        LoadCase{"LfLineEnds", "100\n/x.csv\nTrue\nFalse\n\x96\xbc\x91\x4f=#1#\nB\n", u"100",
+                 u"/x.csv", true, false, u"名前=#1#\r\nB"},
+        LoadCase{"Utf8WithCrLf", "1\r\n\r\nFalse\r\nTrue\r\n\xE5\x90\x8D\xE5\x89\x8D=#1#\r\n", u"1",
+                 u"", false, true, u"名前=#1#"},
+        LoadCase{"Utf8WithLf", "1\n\nFalse\nTrue\n\xE2\x91\xA0\n", u"1", u"", false, true, u"①"},
+        LoadCase{"MarkIsNoPartOfTheStartNumber",
+                 "\xEF\xBB\xBF"
+                 "1\r\n\r\nTrue\r\nFalse\r\nx\r\n",
+                 u"1", u"", true, false, u"x"},
+        LoadCase{"MarkWithLf",
+                 "\xEF\xBB\xBF"
+                 "2\n\nTrue\nFalse\n\xE9\xAB\x99\n",
+                 u"2", u"", true, false, u"髙"}),
+    test_support::CaseName());
+
 TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
   TempDir dir;
   FakeSettingsWindow window;
