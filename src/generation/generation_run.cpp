@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "generation/event_assembler.h"
@@ -14,6 +16,7 @@
 #include "platform/cp932.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
+#include "platform/text_format.h"
 #include "platform/unicode.h"
 
 namespace mogurappa {
@@ -72,40 +75,41 @@ std::u16string Delimiter(const GenerationInput& input) {
   return u"";
 }
 
-GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
-                           std::filesystem::path target) {
-  const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
-  if (!start) return Notice(u"オーバーフローしました。開始番号の値が整数の範囲を超えています。");
-  if (*start < 0 || *start > kMaxEventNumber) {
-    return Warning(u"開始番号を0から9999の間に設定してください");
-  }
-  if (input.event_template.empty()) return Warning(u"条件イベントを入力してください");
-  if (input.csv_path.empty()) return Warning(u"CSVファイルを指定してください");
-  const std::filesystem::path csv_path = PathFromUtf16(input.csv_path);
-  if (!IsRegularFile(csv_path)) return Warning(u"CSVファイルが存在しません");
-  const int count = CountPlaceholders(input.event_template);
-  if (count == 0) {
-    return Warning(u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
-  }
-  const std::u16string delimiter = Delimiter(input);
+// What every reading of the CSV file works with, once the checks have passed.
+struct RunSetup {
+  const GenerationInput& input;
+  std::int32_t start;
+  int count;
+  std::u16string delimiter;
+  std::filesystem::path target;
+};
 
-  if (target.empty()) {
-    const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
-    if (!folder) return Notice(services.output_folder.error());
-    target = *folder / std::filesystem::path(kOutputFileName);
-  }
+// The run learns the CSV file's format as it reads (text_format.h): a reading that meets bytes
+// its format cannot hold ends with the format they show instead, and the file is read again.
+using PassResult = std::variant<GenerationOutcome, TextFormat>;
 
-  TextReader csv;
-  if (!csv.Open(csv_path)) return Notice(csv.error());
-  // A file that starts with the UTF-8 byte-order mark is UTF-8; every other is code page 932.
-  const bool utf8 = csv.SkipUtf8Mark();
+// One reading of the CSV file in one format, to its end or its first warning, with tmp.txt
+// replaced only at the end.
+PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format) {
+  csv.SetFormat(format);
+  const bool utf8 = format.encoding == TextFormat::Encoding::kUtf8;
+  // The format the bytes seen so far show; the file is read ahead in blocks, so a byte that
+  // changes it is seen before the lines in front of it are worked on.
+  const auto format_now = [&] { return csv.watch().Format(format.mark); };
+  // A warning depends on how the lines are cut, but not on the encoding: a delimiter, a CR and an
+  // LF are one byte in both, and never part of a longer character. So before a warning is shown,
+  // only a file still taken as one without CR is read to its end, for a CR that cuts it otherwise.
+  const auto warning_stands = [&]() -> std::optional<TextFormat> {
+    if (!format.lf_lines || !csv.WatchToEnd() || !csv.watch().any_cr()) return std::nullopt;
+    return format_now();
+  };
 
   // The events go straight to a temporary file that replaces tmp.txt only once every line has
   // passed its checks. A failing write is not reported at once: the remaining lines are still
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
-  FileReplacement output(target);
+  FileReplacement output(setup.target);
   output.Begin();
-  EventAssembler assembler(input.event_template, count, delimiter);
+  EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter);
   // Three threads, each on its own share: this one reads and checks the lines, the next
   // assembles their events into blocks, the last writes the blocks. Memory stays the same
   // however many events there are. Each stage is declared after what its work touches, so that
@@ -156,6 +160,10 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   std::int64_t empty_lines_pending = 0;
   bool any_event = false;
   while (csv.ReadLineInPlace(line)) {
+    if (format_now() != format) {
+      settle();
+      return format_now();
+    }
     ++position;
     // Bytes of either encoding decode to no characters only when there are none.
     if (line.empty()) {
@@ -173,13 +181,15 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
       line = std::string_view(transcoded.data(), size);
     }
     const std::size_t field_count = assembler.Scan(line, fields);
-    if (field_count != static_cast<std::size_t>(count)) {
+    if (field_count != static_cast<std::size_t>(setup.count)) {
       settle();
-      return Warning(FieldCountWarning(count, position, field_count));
+      if (const std::optional<TextFormat> other = warning_stands()) return *other;
+      return Warning(FieldCountWarning(setup.count, position, field_count));
     }
-    const std::int64_t event_number = *start + position - 1;
+    const std::int64_t event_number = setup.start + position - 1;
     if (event_number > kMaxEventNumber) {
       settle();
+      if (const std::optional<TextFormat> other = warning_stands()) return *other;
       return Warning(OverflowWarning(position));
     }
     any_event = true;
@@ -206,15 +216,63 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
     settle();
     return Notice(csv.error());
   }
+  // The last block can still change the format: a character cut off at the very end.
+  if (format_now() != format) {
+    settle();
+    return format_now();
+  }
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
   assembly.Hand(batch);
   settle();
   output.Write(block.bytes());
   if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
+  return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, output.target()};
+}
 
-  if (!services.viewer.OpenInViewer(output.target())) return Notice(services.viewer.error());
-  return {GenerationOutcome::Kind::kWritten, {}, output.target()};
+GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
+                           std::filesystem::path target) {
+  const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
+  if (!start) return Notice(u"オーバーフローしました。開始番号の値が整数の範囲を超えています。");
+  if (*start < 0 || *start > kMaxEventNumber) {
+    return Warning(u"開始番号を0から9999の間に設定してください");
+  }
+  if (input.event_template.empty()) return Warning(u"条件イベントを入力してください");
+  if (input.csv_path.empty()) return Warning(u"CSVファイルを指定してください");
+  const std::filesystem::path csv_path = PathFromUtf16(input.csv_path);
+  if (!IsRegularFile(csv_path)) return Warning(u"CSVファイルが存在しません");
+  const int count = CountPlaceholders(input.event_template);
+  if (count == 0) {
+    return Warning(u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
+  }
+
+  if (target.empty()) {
+    const std::optional<std::filesystem::path> folder = services.output_folder.OutputFolder();
+    if (!folder) return Notice(services.output_folder.error());
+    target = *folder / std::filesystem::path(kOutputFileName);
+  }
+  const RunSetup setup{input, *start, count, Delimiter(input), std::move(target)};
+
+  TextReader csv;
+  if (!csv.Open(csv_path)) return Notice(csv.error());
+  // The format the first block shows, until the file shows another. Each reading again is in a
+  // format nearer the whole file's, which only changes a few ways: code page 932 found UTF-8,
+  // UTF-8 found not to be (for good), a file without CR found to have one (for good).
+  const bool mark = csv.SkipUtf8Mark();
+  TextFormat format = csv.watch().Format(mark);
+  for (;;) {
+    PassResult result = GeneratePass(setup, csv, format);
+    if (auto* outcome = std::get_if<GenerationOutcome>(&result)) {
+      if (outcome->kind == GenerationOutcome::Kind::kWritten &&
+          !services.viewer.OpenInViewer(outcome->output)) {
+        return Notice(services.viewer.error());
+      }
+      return std::move(*outcome);
+    }
+    format = std::get<TextFormat>(result);
+    if (!csv.Rewind()) return Notice(csv.error());
+    format.mark = csv.SkipUtf8Mark();
+  }
 }
 
 }  // namespace

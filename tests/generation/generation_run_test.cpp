@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         DelimiterCase{"TabOptionCutsAtTabs", false, true, "a\tb,c\t", u"#1#|#2#|#3#", "a|b,c|"},
         DelimiterCase{"NeitherOptionKeepsTheLineWhole", false, false, "a,b\tc", u"[#1#]",
                       "[a,b\tc]"},
-        DelimiterCase{"LfOnlyFileIsOneLine", true, false, "a\nb,c\n", u"#1#|#2#", "a\nb|c\n"}),
+        // With a CR anywhere in the file, a lone LF is part of its line.
+        DelimiterCase{"LfInAFileWithCrStaysInTheLine", true, false, "a\nb,c\n\r", u"#1#|#2#",
+                      "a\nb|c\n"}),
     test_support::CaseName());
 
 struct WarningCase {
@@ -275,9 +277,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "CE_0000 { \r\n\x92\x6c/\x92\x6c\r\n}\r\n\r\n\r\n"},
         EncodingCase{"AnEmptyFirstLineAfterTheMarkStillCounts", "\xEF\xBB\xBF\r\nx", u"#1#",
                      "\r\nCE_0001 { \r\nx\r\n}\r\n\r\n\r\n"},
-        // Without the mark the same bytes are code page 932, which holds them as they are.
-        EncodingCase{"WithoutTheMarkItIsCodePage932", "\xE6\x9D\xB1", u"#1#",
-                     "CE_0000 { \r\n\xE6\x9D\xB1\r\n}\r\n\r\n\r\n"}),
+        // Without the mark, a file of valid UTF-8 with a character of three bytes is UTF-8...
+        EncodingCase{"ValidUtf8WithoutTheMarkIsUtf8", "\xE6\x9D\xB1", u"#1#",
+                     "CE_0000 { \r\n\x93\x8c\r\n}\r\n\r\n\r\n"},
+        // ...and any other is code page 932, which holds the bytes as they are: one that is no
+        // UTF-8, and one of ASCII and half-width kana, which could be two-byte UTF-8 characters.
+        EncodingCase{"CodePage932IsNoUtf8", "\x93\x8c", u"#1#",
+                     "CE_0000 { \r\n\x93\x8c\r\n}\r\n\r\n\r\n"},
+        EncodingCase{"ShortUtf8CharactersAloneAreCodePage932", "\xC3\xA9", u"#1#",
+                     "CE_0000 { \r\n\xC3\xA9\r\n}\r\n\r\n\r\n"}),
     test_support::CaseName());
 
 struct NoticeCase {
