@@ -63,6 +63,19 @@ void Save(SettingsWindow& window) {
   }
 }
 
+// A relative CSV path is written by hand, meaning the CSV beside the settings file: that is
+// where the file is when it is opened from a file manager, whatever the current folder. The
+// window then shows the path in full.
+std::u16string CsvPathFrom(const std::filesystem::path& settings_file, const std::u16string& csv) {
+  const std::filesystem::path path = PathFromUtf16(csv);
+  if (csv.empty() || !path.is_relative()) return csv;
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(settings_file, error).parent_path();
+  if (error) return csv;
+  return DisplayPath((folder / path).lexically_normal());
+}
+
 // The part of Load after its dialog; failures other than the file's own leave as exceptions.
 bool LoadFile(SettingsWindow& window, std::u16string_view file) {
   const std::filesystem::path path = PathFromUtf16(file);
@@ -84,7 +97,8 @@ bool LoadFile(SettingsWindow& window, std::u16string_view file) {
 
   const auto parsed = ParseSettingsLines(lines);
   if (const auto* error = std::get_if<SettingsError>(&parsed)) return fail(error->description);
-  const LoadedSettings& loaded = std::get<LoadedSettings>(parsed);
+  LoadedSettings loaded = std::get<LoadedSettings>(parsed);
+  if (loaded.csv_path) loaded.csv_path = CsvPathFrom(path, *loaded.csv_path);
   // A control that cannot take its value (memory runs out for a huge template) must not leave
   // the window half loaded.
   const Controls before = ReadControls(window);

@@ -66,7 +66,7 @@ std::string Utf8(std::u16string_view text) {
 
 class CommandWithoutWindow : public ::testing::Test {
  protected:
-  // A settings file as the window saves it; its CSV path is relative, to the working folder.
+  // A settings file as the window saves it, but with a relative CSV path, as one written by hand.
   std::string Settings(const std::string& start, const std::string& csv, const char* kanma,
                        const std::string& event_template) {
     return start + "\r\n" + csv + "\r\n" + kanma + "\r\nFalse\r\n" + event_template + "\r\n";
@@ -101,6 +101,17 @@ TEST_F(CommandWithoutWindow, WritesTheEventsOfTheSettingsFileAndNamesTheFile) {
   ASSERT_GE(run.out.size(), std::string(kNewline).size());
   const std::string shown = run.out.substr(0, run.out.size() - std::string(kNewline).size());
   EXPECT_EQ(std::filesystem::canonical(std::filesystem::u8path(shown)), written);
+}
+
+// As a file manager starts it: the settings file elsewhere than the current folder, its CSV
+// beside it.
+TEST_F(CommandWithoutWindow, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) {
+  std::filesystem::create_directories(dir_ / "job" / "sjis");
+  WriteBytes(dir_ / "job" / "sjis" / "data.csv", kCsv);
+  WriteBytes(dir_ / "job" / "rel.mgp", Settings("0007", "sjis/data.csv", "True", "X=#1#\r\nY=#2#"));
+  const ProgramRun run = Run({"--generate", "job/rel.mgp", "--output", "events.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
 }
 
 TEST_F(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {

@@ -297,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                        u"3行目がTrue、Falseまたは数値ではありません。"}}},
         // A number of 100 MiB digits, all but the last zero: not zero, so true.
         HugeLineCase{"AThirdLineThatIsOneLongNumber",
-                     {"1\r\np\r\n", "0", 100u << 20, "1\r\nFalse\r\n"},
-                     {u"1", u"p", true, false, u""},
+                     {"1\r\n/p\r\n", "0", 100u << 20, "1\r\nFalse\r\n"},
+                     {u"1", u"/p", true, false, u""},
                      {}}),
     test_support::CaseName());
 

@@ -29,7 +29,7 @@ TEST(OpenGivenFile, ASettingsFileIsLoadedInAnyCaseOfItsSuffix) {
     FakeSettingsWindow window;
     OpenGivenFile(window, Text(dir / name));
     EXPECT_EQ(window.start_number, u"0042") << name;
-    EXPECT_EQ(window.csv_path, u"in.csv");
+    EXPECT_EQ(window.csv_path, Text(dir / "in.csv"));
     EXPECT_FALSE(window.comma);
     EXPECT_TRUE(window.tab);
     EXPECT_EQ(window.event_template, u"T=#1#");

@@ -148,7 +148,10 @@ TEST_P(LoadHandWrittenFile, SetsTheControlsLineByLine) {
   LoadSettings(window);
   EXPECT_THAT(window.message_service.shown, IsEmpty());
   EXPECT_EQ(window.start_number, c.start_number);
-  EXPECT_EQ(window.csv_path, c.csv_path);
+  // A relative path names a file beside the settings file (a test of its own has that rule).
+  EXPECT_EQ(window.csv_path, c.csv_path.empty()
+                                 ? u""
+                                 : PathText((dir / PathFromUtf16(c.csv_path)).lexically_normal()));
   EXPECT_EQ(window.comma, c.comma);
   EXPECT_EQ(window.tab, c.tab);
   EXPECT_EQ(window.event_template, c.event_template);
@@ -204,6 +207,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "2\n\nTrue\nFalse\n\xE9\xAB\x99\n",
                  u"2", u"", true, false, u"髙"}),
     test_support::CaseName());
+
+// A CSV path written by hand is often relative, meaning the CSV beside the settings file, which
+// may be opened from anywhere: a file manager starts the program in / or the home folder.
+TEST(LoadSettings, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "job");
+  const std::u16string job = PathText(dir / "job");
+  const std::u16string top = PathText(dir.path());
+#ifdef _WIN32
+  const std::u16string sep = u"\\";
+  const std::u16string absolute = u"C:\\data\\x.csv";
+#else
+  const std::u16string sep = u"/";
+  const std::u16string absolute = u"/data/x.csv";
+#endif
+  const struct {
+    std::string line;
+    std::u16string csv_path;
+  } cases[] = {
+      {"data.csv", job + sep + u"data.csv"},
+      {"sjis/data.csv", job + sep + u"sjis" + sep + u"data.csv"},
+      {"../up.csv", top + sep + u"up.csv"},
+      {"./a/../b.csv", job + sep + u"b.csv"},
+      {Utf16ToUtf8(absolute), absolute},
+      {"", u""},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir / "job" / "rel.mgp", "1\r\n" + c.line + "\r\nTrue\r\nFalse\r\n#1#\r\n");
+    FakeSettingsWindow window;
+    window.dialogs.answers.push_back(PathText(dir / "job" / "rel.mgp"));
+    LoadSettings(window);
+    EXPECT_EQ(window.csv_path, c.csv_path) << c.line;
+  }
+}
 
 TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
   TempDir dir;

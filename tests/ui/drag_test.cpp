@@ -111,10 +111,11 @@ TEST_F(RealDrag, AFileDroppedOnTheTemplateBoxBecomesTheCsvPath) {
 }
 
 TEST_F(RealDrag, ASettingsFileDroppedOnThePathBoxIsLoaded) {
+  // A relative CSV path is the CSV beside the settings file.
   WriteBytes(dir_ / "work.mgp", "0042\r\nin.csv\r\nFalse\r\nTrue\r\nT=#1#\r\n");
   EXPECT_EQ(DragOnto(Child("lblFilePath"), Files({File("work.mgp")})), Qt::CopyAction);
   EXPECT_EQ(Child<QLineEdit>("txtStartNo")->text(), QStringLiteral("0042"));
-  EXPECT_EQ(Child<QLabel>("lblFilePath")->text(), QStringLiteral("in.csv"));
+  EXPECT_EQ(Child<QLabel>("lblFilePath")->text(), Native("in.csv"));
   EXPECT_EQ(Child<QPlainTextEdit>("txtEvent")->toPlainText(), QStringLiteral("T=#1#"));
 }
 
