@@ -24,8 +24,11 @@ int DigitValue(char16_t c) {
 }
 
 std::optional<std::int32_t> ReferenceValue(std::u16string_view input) {
+  // Full-width ASCII as ASCII, the ideographic space as a space.
   std::u16string text;
   for (char16_t c : input) {
+    if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFF01 + u'!');
+    if (c == 0x3000) c = u' ';
     if (c != u' ' && c != u'\t' && c != u'\n') text.push_back(c);
   }
   const auto at = [&](std::size_t i) -> char16_t { return i < text.size() ? text[i] : 0; };

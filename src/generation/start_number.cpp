@@ -67,9 +67,13 @@ std::int64_t DecimalMagnitude(const std::string& text, std::size_t begin, std::s
 }  // namespace
 
 std::optional<std::int32_t> StartNumberValue(std::u16string_view input) {
-  // Only ASCII can take part in a number; anything else ends it, so it becomes a stop mark.
+  // Only ASCII can take part in a number; anything else ends it, so it becomes a stop mark. A
+  // Japanese input method in its usual mode types the full-width forms ("１００", and U+3000 for
+  // a space), which stand for the same characters here.
   std::string text;
   for (char16_t c : input) {
+    if (c >= u'\uFF01' && c <= u'\uFF5E') c = static_cast<char16_t>(c - 0xFEE0);
+    if (c == u'\u3000') c = u' ';
     if (c == u' ' || c == u'\t' || c == u'\n') continue;
     text.push_back(c < 0x80 ? static_cast<char>(c) : '\x01');
   }

@@ -119,6 +119,9 @@ void Form1::CreateControls() {
   txtStartNo_ =
       Place(new StartNumberEdit(Q(u"9000"), this), "txtStartNo", Twips(720, 585, 495, 270));
   txtStartNo_->setMaxLength(4);
+  // A Japanese input method in its usual mode types full-width digits; where it listens to hints,
+  // it offers Latin input here.
+  txtStartNo_->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhPreferNumbers);
   txtEvent_ = Place(new TemplateEdit(this), "txtEvent", Twips(360, 960, 13935, 6975));
   cmdBrowse_ = MakeButton(this, "cmdBrowse", u"CSVファイル指定", Twips(11040, 8760, 1695, 375));
   optKanma_ =

@@ -37,12 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{u"1.2.9", 1},
         // Spaces, tabs and line feeds are dropped anywhere, other white space is not.
         ValueCase{u"1 2", 12}, ValueCase{u" \t9\n0 0 0", 9000}, ValueCase{u"- 3", -3},
-        ValueCase{u"1\r2", 1}, ValueCase{u"1　2", 1},
+        ValueCase{u"1\r2", 1}, ValueCase{u"1\u20032", 1},
         ValueCase{u"&H10", 16}, ValueCase{u"&h1f", 31}, ValueCase{u"&HzZ", 0},
         ValueCase{u"&O17", 15}, ValueCase{u"&o78", 7}, ValueCase{u"&H", 0}, ValueCase{u"&X1", 0},
         ValueCase{u"&", 0},
-        // Full-width digits are not digits.
-        ValueCase{u"９０００", 0},
+        // What a Japanese input method types: full-width forms of ASCII, and the ideographic
+        // space, which is dropped like a space.
+        ValueCase{u"９０００", 9000}, ValueCase{u"１００", 100}, ValueCase{u"1　2", 12},
+        ValueCase{u"　１２　", 12}, ValueCase{u"－１", -1}, ValueCase{u"２．５", 2},
+        ValueCase{u"１ｅ４", 10000}, ValueCase{u"＆Ｈ１０", 16}, ValueCase{u"１２ａｂ", 12},
         ValueCase{u"2147483647", 2147483647}, ValueCase{u"-2147483648", -2147483648},
         ValueCase{u"2147483647.5", std::nullopt}, ValueCase{u"2147483648", std::nullopt},
         ValueCase{u"-2147483649", std::nullopt}, ValueCase{u"1e10", std::nullopt},
