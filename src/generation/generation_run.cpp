@@ -243,7 +243,13 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   if (!IsRegularFile(csv_path)) return Warning(u"CSVファイルが存在しません");
   const int count = CountPlaceholders(input.event_template);
   if (count == 0) {
-    return Warning(u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
+    std::u16string warning =
+        u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。";
+    // The usual mode of a Japanese input method types "＃１＃", which looks the same.
+    if (HoldsFullWidthPlaceholder(input.event_template)) {
+      warning += u"\r\n全角の「＃１＃」は置換番号になりません。半角の #1# で入力してください。";
+    }
+    return Warning(std::move(warning));
   }
 
   if (target.empty()) {

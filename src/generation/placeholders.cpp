@@ -18,6 +18,32 @@ int CountPlaceholders(std::u16string_view event_template) {
   return count;
 }
 
+namespace {
+
+bool IsMark(char16_t c) { return c == u'#' || c == u'＃'; }
+bool IsFullWidthDigit(char16_t c) { return c >= u'０' && c <= u'９'; }
+int DigitOf(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (IsFullWidthDigit(c)) return c - u'０';
+  return -1;
+}
+
+}  // namespace
+
+bool HoldsFullWidthPlaceholder(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsMark(text[i])) continue;
+    // One or two digits without a leading zero, as the numbers 1 to 99 are written.
+    std::size_t j = i + 1;
+    while (j < text.size() && j - i <= 2 && DigitOf(text[j]) >= 0) ++j;
+    if (j == i + 1 || j >= text.size() || !IsMark(text[j]) || DigitOf(text[i + 1]) == 0) continue;
+    bool full_width = text[i] != u'#' || text[j] != u'#';
+    for (std::size_t k = i + 1; k < j; ++k) full_width = full_width || IsFullWidthDigit(text[k]);
+    if (full_width) return true;
+  }
+  return false;
+}
+
 std::u16string EventHeading(int event_number) {
   std::string digits = std::to_string(event_number);
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');

@@ -21,6 +21,12 @@ std::u16string Placeholder(int k);
 // The length of the unbroken run #1#, #2#, ... found in the template: #1#, #2# and #4# count 2.
 int CountPlaceholders(std::u16string_view event_template);
 
+// True when the text holds what a Japanese input method types for a placeholder: "#", the
+// number, "#", with the marks or the digits (or both) in their full-width forms ＃ and ０-９,
+// as in "＃１＃" or "#１#". Such text is no placeholder; a warning about a template without one
+// says why.
+bool HoldsFullWidthPlaceholder(std::u16string_view text);
+
 // "CE_" + the number in four digits + " { " + CR LF + the template, then one replacement pass
 // per placeholder k = 1..count over the whole text (left to right, no overlap, inserted text not
 // searched again in the same pass), then CR LF "}" CR LF CR LF. The passes are sequential on

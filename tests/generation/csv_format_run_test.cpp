@@ -51,8 +51,8 @@ std::u16string Digits(std::size_t n) { return Utf8ToUtf16(std::to_string(n)); }
 // 3,000 lines of 99 fields, each field Japanese, ASCII, digits or a "#" and code page 932's own
 // characters (①, ～, 髙, half-width kana), empty lines and empty fields among them.
 std::u16string Table(std::u16string_view line_end) {
-  static const std::u16string kWords[] = {u"東京都", u"ｱｲｳ", u"①～髙", u"abc", u"", u"12",
-                                          u"#",      u"x#3#", u"名前"};
+  static const std::u16string kWords[] = {u"東京都", u"ｱｲｳ", u"①～髙", u"abc", u"",
+                                          u"12",     u"#",   u"x#3#",  u"名前"};
   std::u16string text;
   for (std::size_t line = 0; line < 3000; ++line) {
     if (line % 500 == 7) text += line_end;
@@ -68,7 +68,8 @@ std::u16string Table(std::u16string_view line_end) {
 
 std::u16string NinetyNinePlaceholders() {
   std::u16string event_template;
-  for (int k = 1; k <= 99; ++k) event_template += u"項目" + Digits(k) + u"=#" + Digits(k) + u"#\r\n";
+  for (int k = 1; k <= 99; ++k)
+    event_template += u"項目" + Digits(k) + u"=#" + Digits(k) + u"#\r\n";
   return event_template;
 }
 
@@ -77,7 +78,8 @@ TEST_F(CsvFormatRun, TheSameTableInEveryFormatGivesTheSameEvents) {
   // As the program's users have always saved it, on Windows: code page 932, CR LF.
   const std::string reference = Run(event_template, EncodeCp932(Table(u"\r\n")));
   ASSERT_THAT(messages_.shown, IsEmpty());
-  ASSERT_TRUE(reference.starts_with(EncodeCp932(u"\r\nCE_0100 { \r\n項目1=東京都0\r\n項目2=ｱｲｳ\r\n")));
+  ASSERT_TRUE(
+      reference.starts_with(EncodeCp932(u"\r\nCE_0100 { \r\n項目1=東京都0\r\n項目2=ｱｲｳ\r\n")));
 
   const std::string mark(kUtf8Mark);
   const struct {
@@ -107,7 +109,7 @@ std::string Event(int number, const std::string& body) {
 TEST_F(CsvFormatRun, AFileThatIsUtf8UpToItsLastLineIsCodePage932FromItsFirst) {
   std::string utf8_line;
   for (int i = 0; i < 60; ++i) utf8_line += "\xE6\x9D\xB1\xE4\xBA\xAC";  // 東京 in UTF-8
-  const std::string cp932_line = "\x93\x8c\x8b\x9e";                      // 東京 in code page 932
+  const std::string cp932_line = "\x93\x8c\x8b\x9e";                     // 東京 in code page 932
   std::string csv;
   // Read as code page 932, the UTF-8 bytes are characters that come back as they were.
   std::string expected = "\r\n";
@@ -154,8 +156,8 @@ TEST_F(CsvFormatRun, OneCrAnywhereCutsTheWholeFileAtCrOnly) {
 // The specified failure case of LF files: one column, three lines, one event of all of them.
 TEST_F(CsvFormatRun, OneColumnWithLfLineEndsGivesOneEventALine) {
   EXPECT_EQ(Run(u"名前=#1#", Utf16ToUtf8(u"東京都\n大阪府\n髙橋\n")),
-            "\r\n" + Event(100, EncodeCp932(u"名前=東京都")) + Event(101, EncodeCp932(u"名前=大阪府")) +
-                Event(102, EncodeCp932(u"名前=髙橋")));
+            "\r\n" + Event(100, EncodeCp932(u"名前=東京都")) +
+                Event(101, EncodeCp932(u"名前=大阪府")) + Event(102, EncodeCp932(u"名前=髙橋")));
   EXPECT_THAT(messages_.shown, IsEmpty());
 }
 

@@ -198,6 +198,8 @@ const std::u16string kNoPath = u"CSVファイルを指定してください";
 const std::u16string kNoFile = u"CSVファイルが存在しません";
 const std::u16string kNoPlaceholder =
     u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。";
+const std::u16string kFullWidth =
+    u"\r\n全角の「＃１＃」は置換番号になりません。半角の #1# で入力してください。";
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, GenerationWarning,
@@ -211,6 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"FolderIsNoFile", u"9000", u"#2#", "folder.csv", "", kNoFile},
         WarningCase{"WildcardsAreLiteral", u"9000", u"#2#", "*.csv", "", kNoFile},
         WarningCase{"NoPlaceholderOne", u"9000", u"#2# #3#", "data.csv", "a", kNoPlaceholder},
+        // Typed with a Japanese input method on: the warning says why it is none.
+        WarningCase{"FullWidthPlaceholder", u"9000", u"名前＝＃１＃", "data.csv", "a",
+                    kNoPlaceholder + kFullWidth},
+        WarningCase{"FullWidthDigitsOnly", u"9000", u"#１#", "data.csv", "a",
+                    kNoPlaceholder + kFullWidth},
+        WarningCase{"StartNumberFullWidthToo", u"１００", u"＃1＃", "data.csv", "a",
+                    kNoPlaceholder + kFullWidth},
         WarningCase{"FieldCount", u"9000", u"#1#,#2#", "data.csv", "a,b,c",
                     u"最大置換番号#2#　と　CSVファイル1行目の項目数3が一致していません。\r\n"
                     u"読込を中止します。"},

@@ -88,6 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 // clang-format on
 
+TEST(HoldsFullWidthPlaceholder, FindsAPlaceholderTypedWithFullWidthMarksOrDigits) {
+  const struct {
+    std::u16string text;
+    bool found;
+  } cases[] = {
+      {u"＃１＃", true},    {u"名前＝＃１＃\r\n", true},
+      {u"#１#", true},      {u"＃1＃", true},
+      {u"＃1#", true},      {u"#1＃", true},
+      {u"＃９９＃", true},  {u"＃1２＃", true},
+      {u"#1#", false},      {u"#12#", false},
+      {u"＃＃", false},     {u"＃０＃", false},
+      {u"＃０１＃", false}, {u"＃１００＃", false},
+      {u"＃ａ＃", false},   {u"＃１", false},
+      {u"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoldsFullWidthPlaceholder(c.text), c.found) << testing::PrintToString(c.text);
+  }
+}
+
 TEST(EventHeading, NumberHasAtLeastFourDigits) {
   EXPECT_EQ(EventHeading(0), u"CE_0000 { ");
   EXPECT_EQ(EventHeading(5), u"CE_0005 { ");
