@@ -240,7 +240,16 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   if (input.event_template.empty()) return Warning(u"条件イベントを入力してください");
   if (input.csv_path.empty()) return Warning(u"CSVファイルを指定してください");
   const std::filesystem::path csv_path = PathFromUtf16(input.csv_path);
-  if (!IsRegularFile(csv_path)) return Warning(u"CSVファイルが存在しません");
+  std::u16string unreachable;
+  switch (LookUpPath(csv_path, unreachable)) {
+    case PathLookup::kRegularFile:
+      break;
+    case PathLookup::kNoRegularFile:
+      return Warning(u"CSVファイルが存在しません");
+    case PathLookup::kUnreachable:
+      // It may well be there: "does not exist" would send the user looking in vain.
+      return Notice(unreachable);
+  }
   const int count = CountPlaceholders(input.event_template);
   if (count == 0) {
     std::u16string warning =

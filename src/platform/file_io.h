@@ -14,6 +14,12 @@ bool HasNul(const std::filesystem::path& path);
 // True when a regular file is at path (links followed); folders, FIFOs and devices are not.
 bool IsRegularFile(const std::filesystem::path& path);
 
+// What an exists check finds at a path: a regular file; no regular file (nothing there, a
+// folder, a FIFO, a device); or a path the system could not look at for another reason (a folder
+// on the way that may not be entered, a name too long, an I/O error), which `error` describes.
+enum class PathLookup { kRegularFile, kNoRegularFile, kUnreachable };
+PathLookup LookUpPath(const std::filesystem::path& path, std::u16string& error);
+
 // What each of the file classes holds: the system's handle, the name, and the description of the
 // last failure. Not copyable, since the handle is owned.
 class SystemFile {

@@ -13,9 +13,21 @@
 namespace mogurappa {
 
 bool IsRegularFile(const std::filesystem::path& path) {
-  if (HasNul(path)) return false;
+  std::u16string error;
+  return LookUpPath(path, error) == PathLookup::kRegularFile;
+}
+
+PathLookup LookUpPath(const std::filesystem::path& path, std::u16string& error) {
+  if (HasNul(path)) return PathLookup::kNoRegularFile;
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) == 0) {
+    return S_ISREG(st.st_mode) ? PathLookup::kRegularFile : PathLookup::kNoRegularFile;
+  }
+  // Not there, or a file where a folder on the way should be: nothing there either way.
+  const int err = errno;
+  if (err == ENOENT || err == ENOTDIR) return PathLookup::kNoRegularFile;
+  error = Describe(u"を開けませんでした", path, err);
+  return PathLookup::kUnreachable;
 }
 
 InputFile::~InputFile() { Close(); }

@@ -10,17 +10,40 @@
 namespace mogurappa {
 
 bool IsRegularFile(const std::filesystem::path& path) {
-  if (HasNul(path)) return false;
+  std::u16string error;
+  return LookUpPath(path, error) == PathLookup::kRegularFile;
+}
+
+PathLookup LookUpPath(const std::filesystem::path& path, std::u16string& error) {
+  if (HasNul(path)) return PathLookup::kNoRegularFile;
   // Devices such as NUL or CON answer GetFileAttributesW like files do, in any folder; only an
   // opened handle tells them apart. Opening for no access reads nothing and locks nothing.
   HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    switch (code) {
+      // Nothing there: no such file, folder, drive or share, or a name no file can have (the
+      // wildcards * and ? among others).
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_INVALID_NAME:
+      case ERROR_BAD_PATHNAME:
+      case ERROR_DIRECTORY:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+        return PathLookup::kNoRegularFile;
+      default:
+        error = Describe(u"を開けませんでした", path, code);
+        return PathLookup::kUnreachable;
+    }
+  }
   BY_HANDLE_FILE_INFORMATION info;
   const bool regular = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
                        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   CloseHandle(h);
-  return regular;
+  return regular ? PathLookup::kRegularFile : PathLookup::kNoRegularFile;
 }
 
 InputFile::~InputFile() { Close(); }

@@ -42,12 +42,12 @@ void TextFormatWatch::Feed(std::string_view bytes) {
     } else if (b >= 0xE0 && b <= 0xEF) {
       need_ = 2;
       long_ = true;
-      if (b == 0xE0) low_ = 0xA0;  // overlong below U+0800
+      if (b == 0xE0) low_ = 0xA0;   // overlong below U+0800
       if (b == 0xED) high_ = 0x9F;  // the surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
       need_ = 3;
       long_ = true;
-      if (b == 0xF0) low_ = 0x90;  // overlong below U+10000
+      if (b == 0xF0) low_ = 0x90;   // overlong below U+10000
       if (b == 0xF4) high_ = 0x8F;  // beyond U+10FFFF
     } else {
       valid_ = false;
@@ -75,8 +75,7 @@ TextFormat DetectTextFormat(std::string_view bytes) {
   return watch.Format(bytes.starts_with(kUtf8Mark));
 }
 
-void AppendDecodedText(std::string_view bytes, TextFormat::Encoding encoding,
-                       std::u16string& out) {
+void AppendDecodedText(std::string_view bytes, TextFormat::Encoding encoding, std::u16string& out) {
   if (encoding == TextFormat::Encoding::kUtf8) {
     out += Utf8ToUtf16(bytes);
   } else {

@@ -96,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
                    kNotARegularFile}),
     test_support::CaseName());
 
+// A CSV in a folder the user may not enter is there all the same: the run says why it cannot be
+// reached, not that it does not exist.
+TEST_F(FaultTest, ACsvInAFolderThatMayNotBeEnteredIsReportedWithTheReason) {
+  std::filesystem::create_directory(dir_ / "locked");
+  test_support::WriteBytes(dir_ / "locked" / "data.csv", "a\r\n");
+  std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::none);
+  const std::filesystem::path csv = dir_ / "locked" / "data.csv";
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder_,
+                                                          [] { test_support::BecomeNobody(); });
+  std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
+                             MessageKind::kNotice,
+                             kUnexpected + (u"「" + PathText(csv) + u"」を開けませんでした（" +
+                                            reason::kNoPermission + u"）")}));
+  ExpectNothingLost(run);
+}
+
 struct DeviceCase {
   const char* name;
   std::function<std::filesystem::path(const std::filesystem::path& dir)> make;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "platform/system_reason.h"
 #include "support/fake_services.h"
 #include "support/file_size_limit.h"
 #include "support/printing.h"
@@ -322,8 +323,34 @@ INSTANTIATE_TEST_SUITE_P(
     Csv, GenerationWithoutData,
     ::testing::Values(NoticeCase{"NoLines", ""}, NoticeCase{"OnlyEmptyLines", "\r\n\r\n\r"},
                       NoticeCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF"},
-                      NoticeCase{"AByteOrderMarkAndEmptyLines", "\xEF\xBB\xBF\r\n\r\n"}),
+                      NoticeCase{"AByteOrderMarkAndEmptyLines", "\xEF\xBB\xBF\r\n\r\n"},
+                      NoticeCase{"OnlyEmptyLfLines", "\n\n"}),
     test_support::CaseName());
+
+// A path the system cannot look at is no missing file: the notice gives the reason.
+TEST_F(GenerationRun, ACsvPathThatCannotBeLookedAtIsReportedWithItsReason) {
+  WriteBytes(Output(), "earlier output");
+  const std::filesystem::path too_long = dir_ / (std::string(300, 'a') + ".csv");
+  std::filesystem::create_symlink("loop.csv", dir_ / "loop.csv");
+  const struct {
+    std::filesystem::path csv;
+    std::u16string reason;
+  } cases[] = {
+      {too_long, reason::kNameTooLong},
+      {dir_ / "loop.csv", SystemReason(ELOOP)},
+  };
+  for (const auto& c : cases) {
+    messages_.shown.clear();
+    const auto outcome = Run(Input(u"9000", u"#1#", c.csv));
+    EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
+    EXPECT_THAT(
+        messages_.shown,
+        ElementsAre(ShownMessage{MessageKind::kNotice,
+                                 kUnexpected + (u"「" + PathText(c.csv) +
+                                                u"」を開けませんでした（" + c.reason + u"）")}));
+  }
+  EXPECT_EQ(ReadBytes(Output()), "earlier output");
+}
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
   // As root a read-only folder is still writable, so make the failures real in other ways.

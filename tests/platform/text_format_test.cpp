@@ -61,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"CharacterCutOffAtTheEnd", "\xE6\x9D\xB1\xE6\x9D", Encoding::kCp932, true},
         FormatCase{"ContinuationByteAlone", "\xE6\x9D\xB1\x80", Encoding::kCp932, true},
         // The mark decides, even for bytes that are no UTF-8.
-        FormatCase{"MarkAndAscii", "\xEF\xBB\xBF"
-                                   "abc\n",
+        FormatCase{"MarkAndAscii",
+                   "\xEF\xBB\xBF"
+                   "abc\n",
                    Encoding::kUtf8, true},
         FormatCase{"MarkAndInvalidBytes", "\xEF\xBB\xBF\xFF\r\n", Encoding::kUtf8, false}),
     test_support::CaseName());
