@@ -2,8 +2,7 @@
 // services, in a private folder. Every run ends in exactly one of: the warning the rules give,
 // the unexpected-error notice, or a written tmp.txt holding exactly the expected bytes; when it
 // does not write, an earlier tmp.txt is unchanged, and no temporary file is ever left behind.
-// The CSV file holds the bytes as they come (read as UTF-8 should they start with the byte-order
-// mark), or, for the UTF-8 target, the mark and then the bytes.
+// The CSV file is made from the input as CsvEncoding says.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +22,10 @@
 
 namespace mogurappa::fuzz {
 
-enum class CsvEncoding { kCodePage932, kUtf8WithMark };
+// How the CSV file is made from the input: its bytes as they come; the mark, then the bytes; or
+// fuzzed text in UTF-8 without the mark, then the rest of the bytes as they come, so that a file
+// can be UTF-8 up to some point and not after it.
+enum class CsvEncoding { kCodePage932, kUtf8WithMark, kUtf8Text };
 
 namespace generation_run {
 
@@ -60,16 +62,22 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
   if (!csv_is_file) return Warn(u"CSVファイルが存在しません");
   const int count = ReferenceCount(input.event_template);
   if (count == 0) {
-    return Warn(u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。");
+    return Warn(
+        u"置換番号（例： #1# ）が一つも存在しません。置換番号を入力して下さい。" +
+        std::u16string(
+            ReferenceHoldsFullWidthPlaceholder(input.event_template)
+                ? u"\r\n全角の「＃１＃」は置換番号になりません。半角の #1# で入力してください。"
+                : u""));
   }
   const std::u16string delimiter = input.comma_selected ? u"," : input.tab_selected ? u"\t" : u"";
 
-  // The byte-order mark, and only it, makes a file UTF-8.
-  const bool utf8 = csv.starts_with("\xEF\xBB\xBF");
-  if (utf8) csv.remove_prefix(3);
+  // The whole file decides: UTF-8 with the mark or when valid with a long character, lines at
+  // LF when there is no CR.
+  const bool utf8 = ReferenceIsUtf8(csv);
+  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);
   std::vector<std::string> entries;  // the result list, index 0 included
   std::int64_t position = 0;
-  for (const std::string& bytes : ReferenceLines(csv)) {
+  for (const std::string& bytes : ReferenceLinesOfFile(csv)) {
     ++position;
     if (bytes.empty()) continue;
     const std::vector<std::u16string> fields = ReferenceFields(
@@ -117,8 +125,14 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
   std::u16string start_text =
       start_choice < std::size(kStarts) ? kStarts[start_choice] : ConsumeText(provider, 24);
   std::u16string event_template = ConsumeText(provider, 512);
-  const std::string csv = (encoding == CsvEncoding::kUtf8WithMark ? "\xEF\xBB\xBF" : "") +
-                          provider.ConsumeRemainingBytesAsString();
+  std::string csv;
+  if (encoding == CsvEncoding::kUtf8WithMark) csv = "\xEF\xBB\xBF";
+  // Line ends as Linux tools write them, or kept as they come.
+  const bool without_cr =
+      encoding == CsvEncoding::kUtf8Text && provider.ConsumeIntegral<std::uint8_t>() % 2 == 0;
+  if (encoding == CsvEncoding::kUtf8Text) csv = Utf16ToUtf8(ConsumeText(provider, 1 << 12));
+  csv += provider.ConsumeRemainingBytesAsString();
+  if (without_cr) std::erase(csv, '\r');
 
   const std::filesystem::path& scratch = ScratchDir();
   const std::filesystem::path folder = scratch / "program";

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp932.h"
+#include "platform/unicode.h"
+
 namespace mogurappa::fuzz {
 
 // A line ends at CR LF or at a lone CR; a last line without an ending is still a line.
@@ -21,6 +24,41 @@ std::vector<std::basic_string<Char>> ReferenceLines(std::basic_string_view<Char>
     if (start < text.size() && text[start] == Char('\n')) ++start;
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+// A file without any CR has its lines end at LF instead.
+inline std::vector<std::string> ReferenceLinesOfFile(std::string_view bytes) {
+  if (bytes.find('\r') != bytes.npos) return ReferenceLines(bytes);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = bytes.find('\n', start)) != bytes.npos; start = lf + 1) {
+    lines.emplace_back(bytes.substr(start, lf - start));
+  }
+  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+// Valid UTF-8 is exactly what comes back unchanged from decoding and encoding again (a byte that
+// is no part of a character becomes U+FFFD, whose three bytes differ from it); a byte of E0 or
+// above in it starts a character of three or four bytes. The mark makes any file UTF-8.
+inline bool ReferenceIsUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+  if (Utf16ToUtf8(Utf8ToUtf16(bytes)) != bytes) return false;
+  for (const char b : bytes) {
+    if (static_cast<unsigned char>(b) >= 0xE0) return true;
+  }
+  return false;
+}
+
+// The lines of a file as text, in its encoding, the mark dropped.
+inline std::vector<std::u16string> ReferenceTextLines(std::string_view bytes) {
+  const bool utf8 = ReferenceIsUtf8(bytes);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::vector<std::u16string> lines;
+  for (const std::string& line : ReferenceLinesOfFile(bytes)) {
+    lines.push_back(utf8 ? Utf8ToUtf16(line) : DecodeCp932(line));
+  }
   return lines;
 }
 
@@ -49,6 +87,24 @@ inline int ReferenceCount(std::u16string_view event_template) {
   int count = 0;
   while (count < 99 && Contains(event_template, ReferencePlaceholder(count + 1))) ++count;
   return count;
+}
+
+// Some placeholder #k# written with its marks or digits in any mix of widths but all half-width:
+// every such spelling of every k, looked for in turn.
+inline bool ReferenceHoldsFullWidthPlaceholder(std::u16string_view text) {
+  for (int k = 1; k <= 99; ++k) {
+    const std::u16string half = ReferencePlaceholder(k);
+    for (unsigned widths = 1; widths < (1u << half.size()); ++widths) {
+      std::u16string spelling = half;
+      for (std::size_t i = 0; i < spelling.size(); ++i) {
+        if (!(widths >> i & 1)) continue;
+        spelling[i] =
+            spelling[i] == u'#' ? u'＃' : static_cast<char16_t>(spelling[i] - u'0' + u'０');
+      }
+      if (Contains(text, spelling)) return true;
+    }
+  }
+  return false;
 }
 
 // One pass: left to right, no overlap, the inserted text is not looked at again.

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a settings file, loaded into a window: the window ends exactly as loading the
-// file's lines one by one leaves it, or, when line 3 or 4 is no truth value, shows one warning
-// naming that line and is left as it was. A path that is no regular file, or a cancelled dialog,
-// changes nothing and shows nothing. Loading never writes: the folder holds only the file, as it
-// was.
+// file's lines one by one leaves it (cut and decoded as the whole file says), or, when line 3 or 4
+// is no truth value, shows one warning naming that line and is left as it was. A path that is no
+// regular file, or a cancelled dialog, changes nothing and shows nothing. Loading never writes: the
+// folder holds only the file, as it was.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -20,6 +20,8 @@
 namespace {
 
 using namespace mogurappa::fuzz;
+using mogurappa::DisplayPath;
+using mogurappa::PathFromUtf16;
 using mogurappa::test_support::FakeSettingsWindow;
 
 constexpr char16_t kLoadFailed[] = u"設定ファイルを読み込めませんでした。\r\n";
@@ -69,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(window.message_service.shown.empty());
     FUZZ_CHECK(Controls(window) == before);
   } else {
-    std::vector<std::u16string> lines;
-    for (const std::string& line : ReferenceLines(std::string_view(bytes))) {
-      lines.push_back(mogurappa::DecodeCp932(line));
+    std::vector<std::u16string> lines = ReferenceTextLines(bytes);
+    // A relative CSV path names the file beside the settings file.
+    if (lines.size() > 1 && !lines[1].empty() && PathFromUtf16(lines[1]).is_relative()) {
+      lines[1] = DisplayPath((folder / PathFromUtf16(lines[1])).lexically_normal());
     }
     const ReferenceLoad expected = ReferenceLoadLines(lines, before);
     FUZZ_CHECK(Controls(window) == expected.window);

@@ -11,6 +11,8 @@
 #include "fuzz_text.h"
 #include "platform/cp932.h"
 #include "platform/cp932_stand_in.h"
+#include "platform/unicode.h"
+#include "reference.h"
 #include "scratch_dir.h"
 #include "settings/settings_commands.h"
 #include "settings_reference.h"
@@ -112,11 +114,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   to.dialogs.answers.push_back(PathText(file));
   mogurappa::LoadSettings(to);
   FUZZ_CHECK(to.message_service.shown.empty());
+  FUZZ_CHECK(ReadFileBytes(file) == expected_bytes);
+  // Code page 932 bytes that happen to be valid UTF-8 with a long character are read as UTF-8,
+  // as a file from another editor would be; Japanese text in code page 932 never is.
+  if (ReferenceIsUtf8(expected_bytes)) return 0;
+  // The window's paths are full paths; a relative one names a file beside the settings file.
+  std::u16string csv_path = AsWritten(saved.csv_path);
+  if (!csv_path.empty() && mogurappa::PathFromUtf16(csv_path).is_relative()) {
+    csv_path =
+        mogurappa::DisplayPath((folder / mogurappa::PathFromUtf16(csv_path)).lexically_normal());
+  }
   FUZZ_CHECK(to.start_number == AsWritten(saved.start_number).substr(0, 4));
-  FUZZ_CHECK(to.csv_path == AsWritten(saved.csv_path));
+  FUZZ_CHECK(to.csv_path == csv_path);
   FUZZ_CHECK(to.comma == saved.comma);
   FUZZ_CHECK(to.tab == saved.tab);
   FUZZ_CHECK(to.event_template == LoneCrAsCrLf(AsWritten(saved.event_template)));
-  FUZZ_CHECK(ReadFileBytes(file) == expected_bytes);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a text file, read line by line: the lines are exactly the ones the line
-// rules give, decoding a line gives the same text as decoding the whole file and then cutting
-// it, and code page 932 text survives being written and read again.
+// rules give (CR LF and lone CR, or LF in a file without CR), decoding a line gives the same text
+// as decoding the whole file and then cutting it, and code page 932 text survives being written and
+// read again.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -64,7 +65,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(!reader.failed());
   FUZZ_CHECK(in_place == expected);
+
+  // In the format of the whole file: its encoding, its line ends, without the mark.
+  FUZZ_CHECK(reader.Open(path));
+  mogurappa::TextFormat format;
+  FUZZ_CHECK(reader.ReadFormat(format));
+  FUZZ_CHECK(format.lf_lines == (bytes.find('\r') == std::string::npos));
+  FUZZ_CHECK((format.encoding == mogurappa::TextFormat::Encoding::kUtf8) ==
+             mogurappa::fuzz::ReferenceIsUtf8(bytes));
+  std::vector<std::string> file_lines;
+  while (reader.ReadLineInPlace(view)) {
+    const char after = view.data()[view.size()];
+    FUZZ_CHECK(after == (format.lf_lines ? '\n' : '\r') || after == '\0');
+    file_lines.emplace_back(view);
+  }
+  FUZZ_CHECK(!reader.failed());
+  std::string_view without_mark(bytes);
+  if (format.mark) without_mark.remove_prefix(3);
+  FUZZ_CHECK(file_lines == mogurappa::fuzz::ReferenceLinesOfFile(without_mark));
   if (across_blocks) return 0;
+  FUZZ_CHECK(reader.Rewind());
+  reader.SkipUtf8Mark();
+  std::vector<std::u16string> decoded_lines;
+  std::u16string decoded_line;
+  while (reader.ReadLine(decoded_line)) decoded_lines.push_back(decoded_line);
+  FUZZ_CHECK(decoded_lines == mogurappa::fuzz::ReferenceTextLines(bytes));
 
   std::vector<std::u16string> text_lines;
   FUZZ_CHECK(reader.Open(path));
