@@ -45,6 +45,13 @@ struct RoundTripCase {
 
 class SettingsRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
+// A full path, as the window holds one.
+#ifdef _WIN32
+constexpr char16_t kCsvPath[] = u"C:\\データ\\一覧.csv";
+#else
+constexpr char16_t kCsvPath[] = u"/データ/一覧.csv";
+#endif
+
 TEST_P(SettingsRoundTrip, GivesBackTheSavedState) {
   const RoundTripCase& c = GetParam();
   TempDir dir;
@@ -52,7 +59,7 @@ TEST_P(SettingsRoundTrip, GivesBackTheSavedState) {
   Services saving(dir.path());
   Form1 saved(saving.window());
   saved.SetStartNumberText(u"0042");
-  saved.SetCsvPath(u"/データ/一覧.csv");
+  saved.SetCsvPath(kCsvPath);
   saved.SetTemplateText(c.event_template);
   saved.SetCommaSelected(c.comma);
   saved.SetTabSelected(c.tab);
@@ -66,7 +73,7 @@ TEST_P(SettingsRoundTrip, GivesBackTheSavedState) {
   EXPECT_THAT(saving.messages.shown, IsEmpty());
   EXPECT_THAT(loading.messages.shown, IsEmpty());
   EXPECT_EQ(loaded.StartNumberText(), u"0042");
-  EXPECT_EQ(loaded.CsvPath(), u"/データ/一覧.csv");
+  EXPECT_EQ(loaded.CsvPath(), kCsvPath);
   EXPECT_EQ(loaded.CommaSelected(), saved.CommaSelected());
   EXPECT_EQ(loaded.TabSelected(), saved.TabSelected());
   EXPECT_EQ(loaded.TemplateText(), c.loaded_template);
