@@ -153,7 +153,25 @@ TEST_F(CsvFormatRun, OneCrAnywhereCutsTheWholeFileAtCrOnly) {
   }
 }
 
-// The specified failure case of LF files: one column, three lines, one event of all of them.
+std::string Fixture(const char* name) {
+  return ReadBytes(std::filesystem::path(MOGURAPPA_LIBREOFFICE_FIXTURES) / name);
+}
+
+// A table as LibreOffice Calc exports it (libreoffice/make-fixtures): Shift_JIS or UTF-8 without
+// the mark, both with LF line ends.
+TEST_F(CsvFormatRun, LibreOfficeExportsGiveTheEventsOfTheTableSavedOnWindows) {
+  const std::u16string event_template = u"名前=#1#\r\n住所=#2#\r\n番号=#3#";
+  const std::string reference = Run(event_template, Fixture("table-cp932-crlf.csv"));
+  ASSERT_THAT(messages_.shown, IsEmpty());
+  EXPECT_TRUE(reference.starts_with(
+      "\r\n" + Event(100, EncodeCp932(u"名前=髙橋\r\n住所=東京都千代田区①－２\r\n番号=1"))));
+  for (const char* name : {"table-sjis.csv", "table-utf8.csv"}) {
+    EXPECT_EQ(Run(event_template, Fixture(name)), reference) << name;
+    EXPECT_THAT(messages_.shown, IsEmpty()) << name;
+  }
+}
+
+// One column with LF line ends, three lines: three events, not one of all of them.
 TEST_F(CsvFormatRun, OneColumnWithLfLineEndsGivesOneEventALine) {
   EXPECT_EQ(Run(u"名前=#1#", Utf16ToUtf8(u"東京都\n大阪府\n髙橋\n")),
             "\r\n" + Event(100, EncodeCp932(u"名前=東京都")) +
