@@ -32,6 +32,8 @@ namespace {
 const WorkloadShape kShapes[] = {
     {"W1", 2 * 1024},
     {"W2", 20 * 1024},
+    // W1 saved as UTF-8 without the mark: the same events from other bytes.
+    {"W1utf8in", 2 * 1024, 10000, 99, 3, true},
 };
 
 bool RunOnce(const Workload& workload) {
@@ -169,6 +171,9 @@ int Main(int argc, char** argv) {
         continue;
       }
       MeasureWorkload(workload, pairs, &shape == &kShapes[0]);
+      if (shape.utf8_csv && Bytes(folder / "tmp.txt") != Bytes(root / "W1" / "tmp.txt")) {
+        throw std::runtime_error("the UTF-8 CSV gives other events than the same CSV in 932");
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mogurappa_bench: %s\n", e.what());

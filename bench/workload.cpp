@@ -7,6 +7,7 @@
 
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace mogurappa::bench {
 namespace {
@@ -150,8 +151,13 @@ Workload MakeWorkload(const WorkloadShape& shape, const std::filesystem::path& f
     // About one field in a hundred takes part in the passes: most lines have one.
     for (int k = 0; k < shape.placeholders; ++k) {
       if (k > 0) line.push_back(',');
-      AppendEncodedCp932(random.Below(100) == 0 ? MakeTroubleField(random) : MakeField(random),
-                         line);
+      const std::u16string field =
+          random.Below(100) == 0 ? MakeTroubleField(random) : MakeField(random);
+      if (shape.utf8_csv) {
+        line += Utf16ToUtf8(field);
+      } else {
+        AppendEncodedCp932(field, line);
+      }
     }
     line += "\r\n";
     csv.write(line.data(), static_cast<std::streamsize>(line.size()));

@@ -14,6 +14,8 @@ struct WorkloadShape {
   int lines = 10000;
   int placeholders = 99;
   int uses_per_placeholder = 3;
+  // The CSV file as today's editors save it: UTF-8 without the byte-order mark.
+  bool utf8_csv = false;
 };
 
 struct Workload {
