@@ -2,6 +2,7 @@
 // every file of the program uses on every platform.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,12 @@ void AppendDecodedCp932(std::string_view bytes, std::u16string& out);
 // Characters that code page 932 cannot hold are written as "?" (a surrogate pair counts as one
 // character), as the system's own conversion does.
 std::string EncodeCp932(std::u16string_view text);
-void AppendEncodedCp932(std::u16string_view text, std::string& out);
+// The same, with `lost` written for each character that is lost, so that a caller can find them
+// again (a byte that is never part of code page 932 text, such as 0xFF); returns how many.
+std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost = '?');
+
+// Code page 932 bytes as UTF-8, character for character, for a file that holds exactly what the
+// code page 932 file would hold. Bytes that are no character become U+FFFD, as when decoding.
+void AppendCp932AsUtf8(std::string_view bytes, std::string& out);
 
 }  // namespace mogurappa

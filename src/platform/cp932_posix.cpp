@@ -89,16 +89,18 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return out;
 }
 
-static void AppendEncodedRun(std::u16string_view text, std::string& out) {
-  if (text.empty()) return;
+static std::size_t AppendEncodedRun(std::u16string_view text, std::string& out, char lost) {
+  if (text.empty()) return 0;
+  std::size_t lost_count = 0;
   iconv_t cd = Encoder();
   if (cd == kNoConversion) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char16_t c = text[i];
-      out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      out.push_back(c < 0x80 ? static_cast<char>(c) : lost);
+      if (c >= 0x80) ++lost_count;
       if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
     }
-    return;
+    return lost_count;
   }
   const std::size_t start = out.size();
   // At most two bytes per code unit.
@@ -115,26 +117,29 @@ static void AppendEncodedRun(std::u16string_view text, std::string& out) {
     if (IsHighSurrogate(unit[0]) && in_left >= 2 * sizeof(char16_t) && IsLowSurrogate(unit[1])) {
       skip = 2;
     }
-    *dest++ = '?';
+    *dest++ = lost;
     --dest_left;
+    ++lost_count;
     in += skip * sizeof(char16_t);
     in_left -= skip * sizeof(char16_t);
   }
   out.resize(dest - out.data());
+  return lost_count;
 }
 
-void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost) {
   // glibc writes some look-alikes with the bytes of their stand-in and others as "?": the stand-in
   // itself is converted instead, so the result is the same as on every other platform.
   std::size_t run = 0;
+  std::size_t lost_count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t stand_in = Cp932StandIn(text[i]);
     if (stand_in == 0) continue;
-    AppendEncodedRun(text.substr(run, i - run), out);
-    AppendEncodedRun(std::u16string_view(&stand_in, 1), out);
+    lost_count += AppendEncodedRun(text.substr(run, i - run), out, lost);
+    lost_count += AppendEncodedRun(std::u16string_view(&stand_in, 1), out, lost);
     run = i + 1;
   }
-  AppendEncodedRun(text.substr(run), out);
+  return lost_count + AppendEncodedRun(text.substr(run), out, lost);
 }
 
 std::string EncodeCp932(std::u16string_view text) {

@@ -83,7 +83,7 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return out;
 }
 
-void AppendEncodedCp932(std::u16string_view text, std::string& out) {
+std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost) {
   // Without best fit the system writes the look-alikes as "?": their stand-ins are converted
   // instead. A copy is made only for the rare text that holds one.
   std::u16string replaced;
@@ -94,14 +94,19 @@ void AppendEncodedCp932(std::u16string_view text, std::string& out) {
     replaced[i] = stand_in;
   }
   if (!replaced.empty()) text = replaced;
-  if (text.empty() || EncodeStrict(text, out)) return;
+  if (text.empty() || EncodeStrict(text, out)) return 0;
+  std::size_t lost_count = 0;
   for (std::size_t i = 0; i < text.size();) {
     const bool pair =
         IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     const std::size_t len = pair ? 2 : 1;
-    if (!EncodeStrict(text.substr(i, len), out)) out.push_back('?');
+    if (!EncodeStrict(text.substr(i, len), out)) {
+      out.push_back(lost);
+      ++lost_count;
+    }
     i += len;
   }
+  return lost_count;
 }
 
 std::string EncodeCp932(std::u16string_view text) {
