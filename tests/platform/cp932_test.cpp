@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/unicode.h"
 #include "support/printing.h"
 
 namespace mogurappa {
@@ -131,6 +132,44 @@ TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeCp932(c.bytes), c.text) << "bytes of length " << c.bytes.size();
+  }
+}
+
+// What the caller of a lost character's marker relies on: one marker a character, counted.
+TEST(Cp932Encode, MarksAndCountsTheCharactersItCannotHold) {
+  std::string out;
+  EXPECT_EQ(AppendEncodedCp932(u"a\u9DD7b\U00020BB7\uFFFD?\u301C", out, '\xFF'), 3u);
+  EXPECT_EQ(out,
+            "a\xFF"
+            "b\xFF\xFF?\x81\x60");
+  out.clear();
+  EXPECT_EQ(AppendEncodedCp932(u"東京①髙", out, '\xFF'), 0u);
+}
+
+// The UTF-8 file holds exactly the characters of the code page 932 file.
+TEST(Cp932AsUtf8, IsTheDecodedTextInUtf8ForEveryCharacter) {
+  std::u16string every;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (!IsSurrogate(static_cast<char16_t>(c))) every.push_back(static_cast<char16_t>(c));
+  }
+  const std::string cp932 = EncodeCp932(every);
+  std::string utf8;
+  AppendCp932AsUtf8(cp932, utf8);
+  EXPECT_EQ(utf8, Utf16ToUtf8(DecodeCp932(cp932)));
+
+  utf8.clear();
+  AppendCp932AsUtf8(EncodeCp932(u"\u301C\u2016\u2212\u2014\u00A2\u00A3\u00AC\u00A5\u203E"), utf8);
+  EXPECT_EQ(utf8, Utf16ToUtf8(u"～∥－―￠￡￢\\~"));
+}
+
+TEST(Cp932AsUtf8, BytesThatAreNoCharacterAreReplacementCharacters) {
+  for (const std::string bytes : {"a\xff",
+                                  "\x82\x0d"
+                                  "A",
+                                  "ab\x82", "\x80\xa0\xfd", "0123456\x82"}) {
+    std::string utf8;
+    AppendCp932AsUtf8(bytes, utf8);
+    EXPECT_EQ(utf8, Utf16ToUtf8(DecodeCp932(bytes))) << bytes.size();
   }
 }
 
