@@ -49,7 +49,7 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
 
 void CompiledTemplate::AddLiteral(std::u16string_view text) {
   const std::size_t offset = literal_bytes_.size();
-  AppendEncodedCp932(text, literal_bytes_);
+  if (AppendEncodedCp932(text, literal_bytes_, kLostMarker) > 0) loses_characters_ = true;
   const auto size = static_cast<std::uint32_t>(literal_bytes_.size() - offset);
   if (step_open_) {
     steps_.back().size += size;  // its bytes end where these begin

@@ -56,8 +56,11 @@ class CompiledTemplate {
   // every buffer they are copied from or into has this much room after its end.
   static constexpr std::size_t kCopySlack = 32;
 
-  // Every literal, encoded to code page 932 on its own; kCopySlack bytes of room follow.
+  // Every literal, encoded to code page 932 on its own, with kLostMarker for each character the
+  // code page cannot hold; kCopySlack bytes of room follow.
   const char* literal_bytes() const { return literal_bytes_.data(); }
+  // Some literal holds a character that code page 932 cannot hold, so every event does.
+  bool loses_characters() const { return loses_characters_; }
   // The bytes of all literals together.
   std::size_t literal_size() const { return literal_size_; }
   int count() const { return count_; }
@@ -92,9 +95,14 @@ class CompiledTemplate {
   std::vector<int> uses_;
   int count_;
   bool has_split_surrogates_ = false;
+  bool loses_characters_ = false;
   // While compiling: the last step has no slot yet and may take more literal bytes.
   bool step_open_ = false;
 };
+
+// Written for a character that code page 932 cannot hold while an event is built, and made "?"
+// once it is counted: 0xFF is never part of code page 932 text, neither alone nor in a pair.
+inline constexpr char kLostMarker = '\xFF';
 
 inline bool IsBarrier(char16_t c) { return c != u'#' && (c < u'0' || c > u'9'); }
 

@@ -153,10 +153,13 @@ char* EventAssembler::PutHeading(char* p, int event_number) const {
 EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_view line,
                                                  std::span<const ScannedField> fields,
                                                  OutputBlock& out) {
+  lost_in_last_event_ = 0;
   if (!cut_bytes_ || fields.size() != static_cast<std::size_t>(compiled_.count()) ||
       event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
     return AppendByLiteralPasses(event_number, line, out);
   }
+  // Only an event with a lost character somewhere in what makes it holds markers.
+  bool marked = compiled_.loses_characters();
   std::uint8_t flags = 0;
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
   for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -192,7 +195,7 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
       AppendDecodedCp932(
           std::string_view(line.data() + fields[k].begin, fields[k].end - fields[k].begin),
           scratch_);
-      AppendEncodedCp932(scratch_, converted_);
+      if (AppendEncodedCp932(scratch_, converted_, kLostMarker) > 0) marked = true;
       const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
       size -= uses * field_bytes_[k].size;
       field_bytes_[k].offset = static_cast<std::uint32_t>(offset);
@@ -211,7 +214,8 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
     size += passed_.size();
   }
 
-  char* p = PutHeading(out.Room(size + kSlack), event_number);
+  char* const start = out.Room(size + kSlack);
+  char* p = PutHeading(start, event_number);
   const char* literals = compiled_.literal_bytes();
   const CompiledTemplate::Step* steps = compiled_.steps().data();
   std::size_t i = 0;
@@ -225,6 +229,7 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   p = PutSteps(p, steps + i, steps + compiled_.steps().size(), literals, field_bytes_.data());
   std::memcpy(p, kTrailer, kTrailerSize);
   out.End(p + kTrailerSize);
+  if (marked) CountLost(start, p);
 
   troubled_stretches_.clear();
   return troubled ? Path::kStretchPasses : Path::kAssembled;
@@ -275,11 +280,24 @@ EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std
   if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
-  std::string bytes =
-      EncodeCp932(ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()));
+  std::string bytes;
+  AppendEncodedCp932(ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()),
+                     bytes, kLostMarker);
   bytes += "\r\n";
+  CountLost(bytes.data(), bytes.data() + bytes.size());
   out.Append(bytes);
   return Path::kLiteralPasses;
+}
+
+void EventAssembler::CountLost(char* begin, char* end) {
+  std::size_t lost = 0;
+  for (char* p = begin; (p = static_cast<char*>(std::memchr(p, kLostMarker, end - p))) != nullptr;
+       ++p) {
+    *p = '?';
+    ++lost;
+  }
+  lost_in_last_event_ = lost;
+  lost_in_all_events_ += lost;
 }
 
 }  // namespace mogurappa

@@ -58,9 +58,15 @@ class EventAssembler {
   // 932 and followed by CR LF: the bytes that WriteTextLine writes for ExpandEvent's text.
   Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,
                    OutputBlock& out);
+  // How many characters of the last event, and of all events so far, code page 932 could not
+  // hold: each is "?" in the event. A "?" of the template or the line itself is not counted.
+  std::size_t lost_in_last_event() const { return lost_in_last_event_; }
+  std::size_t lost_in_all_events() const { return lost_in_all_events_; }
 
  private:
   Path AppendByLiteralPasses(int event_number, std::string_view line, OutputBlock& out);
+  // Makes each marker of a lost character in the event's bytes a "?", and counts them.
+  void CountLost(char* begin, char* end);
   void RunPassesOnTroubledStretches();
   char* PutHeading(char* p, int event_number) const;
   struct Bytes;
@@ -94,6 +100,8 @@ class EventAssembler {
   std::string passed_;  // the troubled stretches after the passes
   std::string text_;    // one stretch between passes
   std::string pass_;
+  std::size_t lost_in_last_event_ = 0;
+  std::size_t lost_in_all_events_ = 0;
 };
 
 }  // namespace mogurappa

@@ -82,7 +82,36 @@ struct RunSetup {
   int count;
   std::u16string delimiter;
   std::filesystem::path target;
+  bool template_loses_characters;
 };
+
+// The first character of the text that code page 932 cannot hold, a surrogate pair as one.
+std::optional<std::u16string> FirstLostCharacter(std::u16string_view text) {
+  std::string scratch;
+  if (AppendEncodedCp932(text, scratch, kLostMarker) == 0) return std::nullopt;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n =
+        IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+    scratch.clear();
+    if (AppendEncodedCp932(text.substr(i, n), scratch, kLostMarker) > 0) {
+      return std::u16string(text.substr(i, n));
+    }
+    i += n;
+  }
+  return std::nullopt;
+}
+
+bool AnyFieldNeedsConversion(const std::vector<ScannedField>& fields) {
+  for (const ScannedField& field : fields) {
+    if (field.flags & kFieldNeedsConversion) return true;
+  }
+  return fields.empty();  // not cut into fields: no telling
+}
+
+std::u16string LostNotice(std::size_t count, std::int64_t line, const std::u16string& first) {
+  return u"「?」にした文字が " + Digits(static_cast<std::int64_t>(count)) +
+         u" 個あります（最初は " + Digits(line) + u" 行目の「" + first + u"」）。";
+}
 
 // The run learns the CSV file's format as it reads (text_format.h): a reading that meets bytes
 // its format cannot hold ends with the format they show instead, and the file is read again.
@@ -120,9 +149,10 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   block.Append("\r\n");  // the empty entry at index 0
   OutputBlock spare_block;
   spare_block.Room(kBlockCapacity);
+  const auto write = [&](std::string_view bytes) { output.Write(bytes); };
   HandOff<OutputBlock> writer(
       [&](OutputBlock& full) {
-        output.Write(full.bytes());
+        write(full.bytes());
         full.clear();
       },
       std::move(spare_block));
@@ -159,6 +189,11 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   std::int64_t position = 0;
   std::int64_t empty_lines_pending = 0;
   bool any_event = false;
+  // The first character written as "?", and the line of its event, found here from the text
+  // itself; the assembler counts them all.
+  std::optional<std::u16string> first_lost;
+  std::int64_t first_lost_line = 0;
+  std::vector<std::u16string> split;
   while (csv.ReadLineInPlace(line)) {
     if (format_now() != format) {
       settle();
@@ -170,12 +205,13 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       ++empty_lines_pending;
       continue;
     }
+    bool line_loses_characters = false;
     if (utf8) {
-      // Into code page 932 first: what it cannot hold becomes "?", which no placeholder or
+      // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
       decoded = Utf8ToUtf16(line);
       transcoded.clear();
-      AppendEncodedCp932(decoded, transcoded);
+      line_loses_characters = AppendEncodedCp932(decoded, transcoded, kLostMarker) > 0;
       const std::size_t size = transcoded.size();
       transcoded.append(EventAssembler::kLineSlack, '\0');
       line = std::string_view(transcoded.data(), size);
@@ -193,6 +229,15 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       return Warning(OverflowWarning(position));
     }
     any_event = true;
+    if (!first_lost && (setup.template_loses_characters || line_loses_characters ||
+                        (!utf8 && AnyFieldNeedsConversion(fields)))) {
+      // Rare: the event itself, by the literal passes, for its first lost character in order.
+      if (!utf8) decoded = DecodeCp932(line);
+      SplitFields(decoded, setup.delimiter, split);
+      first_lost = FirstLostCharacter(ExpandEvent(
+          setup.input.event_template, static_cast<int>(event_number), split, setup.count));
+      first_lost_line = position;
+    }
     const LineBatch::Line entry{static_cast<int>(event_number),
                                 empty_lines_pending,
                                 batch.bytes.size(),
@@ -225,9 +270,14 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
   assembly.Hand(batch);
   settle();
-  output.Write(block.bytes());
+  write(block.bytes());
   if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
-  return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, output.target()};
+  GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output.target()};
+  if (assembler.lost_in_all_events() > 0) {
+    written.message =
+        LostNotice(assembler.lost_in_all_events(), first_lost_line, first_lost.value_or(u"?"));
+  }
+  return written;
 }
 
 GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
@@ -266,7 +316,13 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
     if (!folder) return Notice(services.output_folder.error());
     target = *folder / std::filesystem::path(kOutputFileName);
   }
-  const RunSetup setup{input, *start, count, Delimiter(input), std::move(target)};
+  std::string scratch;
+  const RunSetup setup{input,
+                       *start,
+                       count,
+                       Delimiter(input),
+                       std::move(target),
+                       AppendEncodedCp932(input.event_template, scratch, kLostMarker) > 0};
 
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());
@@ -278,10 +334,12 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   for (;;) {
     PassResult result = GeneratePass(setup, csv, format);
     if (auto* outcome = std::get_if<GenerationOutcome>(&result)) {
-      if (outcome->kind == GenerationOutcome::Kind::kWritten &&
-          !services.viewer.OpenInViewer(outcome->output)) {
-        return Notice(services.viewer.error());
+      if (outcome->kind != GenerationOutcome::Kind::kWritten) return std::move(*outcome);
+      // Before the viewer, which would cover it.
+      if (!outcome->message.empty()) {
+        services.messages.ShowMessage(MessageKind::kNotice, outcome->message);
       }
+      if (!services.viewer.OpenInViewer(outcome->output)) return Notice(services.viewer.error());
       return std::move(*outcome);
     }
     format = std::get<TextFormat>(result);

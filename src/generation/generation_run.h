@@ -29,13 +29,17 @@ struct GenerationServices {
 struct GenerationOutcome {
   enum class Kind { kWarning, kNotice, kWritten };
   Kind kind;
-  std::u16string message;        // the text shown, for a warning or a notice
+  // The text shown: for a warning or a notice, and for kWritten the notice about characters
+  // written as "?", if there were any.
+  std::u16string message;
   std::filesystem::path output;  // the file written and opened, for kWritten
 };
 
 // Shows the outcome's message itself; the outcome is returned for the caller's information.
 // Every failure is caught here and becomes the unexpected-error notice. A given output path takes
-// the place of tmp.txt in the program's folder, which is then not asked for.
+// the place of tmp.txt in the program's folder, which is then not asked for. When the events hold
+// characters written as "?", a notice says how many and where the first is, before the viewer
+// opens.
 GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
                                 const std::filesystem::path& output = {});
 

@@ -21,12 +21,6 @@ namespace mogurappa::test_support {
 inline constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 inline constexpr char kEarlierOutput[] = "\r\nCE_9000 { \r\n\x82\xa0=x\r\n}\r\n\r\n\r\n";
 
-// Messages as their text in failure output, rather than as the bytes of the object.
-inline void PrintTo(const ShownMessage& message, std::ostream* os) {
-  static constexpr const char* kKinds[] = {"warning", "notice", "question"};
-  *os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf16ToUtf8(message.text) << "\"";
-}
-
 inline std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {

@@ -343,7 +343,11 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
       {u"100", event_template, std::u16string(csv_path.begin(), csv_path.end()), true, false},
       services);
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
-  EXPECT_THAT(messages_.shown, ::testing::IsEmpty());
+  // The lone lead byte of line 3, once in its event.
+  EXPECT_THAT(
+      messages_.shown,
+      ::testing::ElementsAre(test_support::ShownMessage{
+          MessageKind::kNotice, u"「?」にした文字が 1 個あります（最初は 3 行目の「\uFFFD」）。"}));
   EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), expected);
 }
 

@@ -104,7 +104,11 @@ TEST_F(GenerationRun, JapaneseTextIsWrittenInCodePage932) {
 // be converted (FF is no character and becomes U+FFFD, then "?").
 TEST_F(GenerationRun, LookAlikesInTheTemplateAreWrittenAsTheCharactersTheyStandFor) {
   Run(Input(u"", u"\u301c#1#\u2212\u00a5#2#\u203e", Csv("a,b\r\n\x82\xa0,\xff\r\n")));
-  EXPECT_THAT(messages_.shown, IsEmpty());
+  // The look-alikes are not lost; FF is.
+  EXPECT_THAT(
+      messages_.shown,
+      ElementsAre(ShownMessage{MessageKind::kNotice,
+                               u"「?」にした文字が 1 個あります（最初は 2 行目の「\uFFFD」）。"}));
   EXPECT_EQ(ReadBytes(Output()),
             "\r\n"
             "CE_0000 { \r\n"
@@ -255,6 +259,7 @@ struct EncodingCase {
   std::string csv;
   std::u16string event_template;
   std::string events;  // everything after the empty entry at the start
+  std::u16string lost_notice = {};
 };
 
 class GenerationCsvEncoding : public GenerationRun,
@@ -263,7 +268,11 @@ class GenerationCsvEncoding : public GenerationRun,
 TEST_P(GenerationCsvEncoding, ByteOrderMarkMeansUtf8AndTheOutputIsCodePage932) {
   const EncodingCase& c = GetParam();
   Run(Input(u"0", c.event_template, Csv(c.csv)));
-  EXPECT_THAT(messages_.shown, IsEmpty());
+  if (c.lost_notice.empty()) {
+    EXPECT_THAT(messages_.shown, IsEmpty());
+  } else {
+    EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, c.lost_notice}));
+  }
   EXPECT_EQ(ReadBytes(Output()), "\r\n" + c.events);
 }
 
@@ -277,12 +286,14 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"JapaneseIsEncodedAgain", "\xEF\xBB\xBF\xE6\x9D\xB1\xE4\xBA\xAC,x", u"#1#=#2#",
                      "CE_0000 { \r\n\x93\x8c\x8b\x9e=x\r\n}\r\n\r\n\r\n"},
         EncodingCase{"WhatCodePage932CannotHoldIsAQuestionMark", "\xEF\xBB\xBF\xF0\x9F\x98\x80",
-                     u"<#1#>", "CE_0000 { \r\n<?>\r\n}\r\n\r\n\r\n"},
+                     u"<#1#>", "CE_0000 { \r\n<?>\r\n}\r\n\r\n\r\n",
+                     u"「?」にした文字が 1 個あります（最初は 1 行目の「\U0001F600」）。"},
         EncodingCase{"InvalidUtf8IsAReplacementCharacter",
                      "\xEF\xBB\xBF"
                      "a\xFF"
                      "b",
-                     u"#1#", "CE_0000 { \r\na?b\r\n}\r\n\r\n\r\n"},
+                     u"#1#", "CE_0000 { \r\na?b\r\n}\r\n\r\n\r\n",
+                     u"「?」にした文字が 1 個あります（最初は 1 行目の「\uFFFD」）。"},
         EncodingCase{"FieldsTakePartInThePasses", "\xEF\xBB\xBF#2#,\xE5\x80\xA4", u"#1#/#2#",
                      "CE_0000 { \r\n\x92\x6c/\x92\x6c\r\n}\r\n\r\n\r\n"},
         EncodingCase{"AnEmptyFirstLineAfterTheMarkStillCounts", "\xEF\xBB\xBF\r\nx", u"#1#",

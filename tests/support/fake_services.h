@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/unicode.h"
 
 namespace mogurappa::test_support {
 
@@ -16,6 +18,12 @@ struct ShownMessage {
   std::u16string text;
   bool operator==(const ShownMessage&) const = default;
 };
+
+// Messages as their text in failure output, rather than as the bytes of the object.
+inline void PrintTo(const ShownMessage& message, std::ostream* os) {
+  static constexpr const char* kKinds[] = {"warning", "notice", "question"};
+  *os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf16ToUtf8(message.text) << "\"";
+}
 
 class FakeMessages : public MessageService {
  public:
