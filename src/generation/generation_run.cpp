@@ -82,6 +82,7 @@ struct RunSetup {
   int count;
   std::u16string delimiter;
   std::filesystem::path target;
+  OutputEncoding encoding;
   bool template_loses_characters;
 };
 
@@ -149,7 +150,16 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   block.Append("\r\n");  // the empty entry at index 0
   OutputBlock spare_block;
   spare_block.Room(kBlockCapacity);
-  const auto write = [&](std::string_view bytes) { output.Write(bytes); };
+  std::string in_utf8;
+  const auto write = [&](std::string_view bytes) {
+    if (setup.encoding == OutputEncoding::kCp932) {
+      output.Write(bytes);
+      return;
+    }
+    in_utf8.clear();
+    AppendCp932AsUtf8(bytes, in_utf8);
+    output.Write(in_utf8);
+  };
   HandOff<OutputBlock> writer(
       [&](OutputBlock& full) {
         write(full.bytes());
@@ -281,7 +291,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
 }
 
 GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
-                           std::filesystem::path target) {
+                           std::filesystem::path target, OutputEncoding encoding) {
   const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
   if (!start) return Notice(u"オーバーフローしました。開始番号の値が整数の範囲を超えています。");
   if (*start < 0 || *start > kMaxEventNumber) {
@@ -322,6 +332,7 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
                        count,
                        Delimiter(input),
                        std::move(target),
+                       encoding,
                        AppendEncodedCp932(input.event_template, scratch, kLostMarker) > 0};
 
   TextReader csv;
@@ -351,10 +362,10 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
 }  // namespace
 
 GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
-                                const std::filesystem::path& output) {
+                                const std::filesystem::path& output, OutputEncoding encoding) {
   GenerationOutcome outcome;
   try {
-    outcome = Generate(input, services, output);
+    outcome = Generate(input, services, output, encoding);
   } catch (const std::bad_alloc&) {
     outcome = Notice(u"メモリが足りません。");
   } catch (const std::exception& e) {

@@ -35,12 +35,23 @@ struct GenerationOutcome {
   std::filesystem::path output;  // the file written and opened, for kWritten
 };
 
+// How the events are written. Code page 932 is the exchange format; a Linux desktop's editors and
+// terminals read UTF-8, and the file then holds exactly the characters the code page 932 file
+// would hold, "?" included.
+enum class OutputEncoding { kCp932, kUtf8 };
+#ifdef _WIN32
+inline constexpr OutputEncoding kPlatformOutputEncoding = OutputEncoding::kCp932;
+#else
+inline constexpr OutputEncoding kPlatformOutputEncoding = OutputEncoding::kUtf8;
+#endif
+
 // Shows the outcome's message itself; the outcome is returned for the caller's information.
 // Every failure is caught here and becomes the unexpected-error notice. A given output path takes
 // the place of tmp.txt in the program's folder, which is then not asked for. When the events hold
 // characters written as "?", a notice says how many and where the first is, before the viewer
 // opens.
 GenerationOutcome RunGeneration(const GenerationInput& input, GenerationServices& services,
-                                const std::filesystem::path& output = {});
+                                const std::filesystem::path& output = {},
+                                OutputEncoding encoding = OutputEncoding::kCp932);
 
 }  // namespace mogurappa

@@ -31,12 +31,14 @@ class CsvFormatRun : public ::testing::Test {
   CsvFormatRun() : folder_(dir_.path()) {}
 
   // The run on the bytes as a CSV file, comma-separated; tmp.txt's bytes, or empty.
-  std::string Run(const std::u16string& event_template, const std::string& csv) {
+  std::string Run(const std::u16string& event_template, const std::string& csv,
+                  OutputEncoding encoding = OutputEncoding::kCp932) {
     WriteBytes(dir_ / "data.csv", csv);
     messages_.shown.clear();
     std::filesystem::remove(dir_ / "tmp.txt");
     GenerationServices services{messages_, viewer_, folder_};
-    RunGeneration({u"100", event_template, PathText(dir_ / "data.csv"), true, false}, services);
+    RunGeneration({u"100", event_template, PathText(dir_ / "data.csv"), true, false}, services, {},
+                  encoding);
     return std::filesystem::exists(dir_ / "tmp.txt") ? ReadBytes(dir_ / "tmp.txt") : "";
   }
 
@@ -102,6 +104,16 @@ std::string Event(int number, const std::string& body) {
   std::string digits = std::to_string(number);
   digits.insert(0, 4 - digits.size(), '0');
   return "CE_" + digits + " { \r\n" + body + "\r\n}\r\n\r\n\r\n";
+}
+
+// For a Linux desktop the events are UTF-8: the characters of the code page 932 file, in blocks
+// of the writer that may end anywhere between two events.
+TEST_F(CsvFormatRun, TheUtf8OutputHoldsTheCharactersOfTheCodePage932Output) {
+  const std::u16string event_template = NinetyNinePlaceholders() + u"〜∥";
+  const std::string csv = EncodeCp932(Table(u"\r\n"));
+  const std::string cp932 = Run(event_template, csv);
+  ASSERT_THAT(messages_.shown, IsEmpty());
+  EXPECT_EQ(Run(event_template, csv, OutputEncoding::kUtf8), Utf16ToUtf8(DecodeCp932(cp932)));
 }
 
 // The encoding is a rule about the whole file, which the run learns here only at the last line;

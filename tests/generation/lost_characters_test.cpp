@@ -52,8 +52,8 @@ TEST_P(LostCharacters, AreCountedInTheWholeFileAndTheFirstIsNamed) {
   WriteBytes(dir_ / "data.csv",
              c.cp932_csv.empty() ? "\xEF\xBB\xBF" + Utf16ToUtf8(c.csv) : c.cp932_csv);
   GenerationServices services{messages_, viewer_, folder_};
-  const GenerationOutcome outcome = RunGeneration(
-      {u"1", c.event_template, PathText(dir_ / "data.csv"), true, false}, services);
+  const GenerationOutcome outcome =
+      RunGeneration({u"1", c.event_template, PathText(dir_ / "data.csv"), true, false}, services);
   ASSERT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
   if (c.notice.empty()) {
     EXPECT_THAT(messages_.shown, IsEmpty());
@@ -93,9 +93,20 @@ TEST_F(LostCharacters, AreNamedBeforeTheViewerOpens) {
   viewer_.failure = u"no editor";
   GenerationServices services{messages_, viewer_, folder_};
   RunGeneration({u"1", u"#1#", PathText(dir_ / "data.csv"), true, false}, services);
-  EXPECT_THAT(messages_.shown,
-              ElementsAre(ShownMessage{MessageKind::kNotice, Lost(1, 1, u"鷗")},
-                          ShownMessage{MessageKind::kNotice, u"想定外エラー。残念。\r\nno editor"}));
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, Lost(1, 1, u"鷗")},
+                                           ShownMessage{MessageKind::kNotice,
+                                                        u"想定外エラー。残念。\r\nno editor"}));
+}
+
+// In UTF-8 the file holds what the code page 932 file holds: "?" where a character was lost.
+TEST_F(LostCharacters, TheUtf8OutputHoldsTheSameQuestionMarks) {
+  WriteBytes(dir_ / "data.csv", "\xEF\xBB\xBF" + Utf16ToUtf8(u"鷗外,髙\r\n"));
+  GenerationServices services{messages_, viewer_, folder_};
+  RunGeneration({u"1", u"#1#=#2#①〜", PathText(dir_ / "data.csv"), true, false}, services, {},
+                OutputEncoding::kUtf8);
+  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"),
+            Utf16ToUtf8(u"\r\nCE_0001 { \r\n?外=髙①～\r\n}\r\n\r\n\r\n"));
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, Lost(1, 1, u"鷗")}));
 }
 
 }  // namespace
