@@ -179,7 +179,7 @@ void Form1::SetTabSelected(bool selected) { SetOptionSelected(*optTab_, selected
 void Form1::cmdWrite_Click() {
   GenerationServices services{services_.messages, services_.viewer, services_.output_folder};
   RunGeneration({StartNumberText(), TemplateText(), CsvPath(), CommaSelected(), TabSelected()},
-                services);
+                services, {}, kPlatformOutputEncoding);
 }
 
 void Form1::cmdBrowse_Click() {

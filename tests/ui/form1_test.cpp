@@ -480,6 +480,22 @@ TEST_F(Form1Test, WriteRunsTheGenerationWithTheWindowsValues) {
   EXPECT_THAT(viewer_.opened, ElementsAre(dir_ / "tmp.txt"));
 }
 
+// Notepad reads code page 932; a Linux desktop's editors read UTF-8.
+TEST_F(Form1Test, WriteWritesTheEventsInTheEncodingTheSystemsEditorReads) {
+  WriteBytes(dir_ / "data.csv", "\x93\x8c\x8b\x9e\r\n");
+  window_.SetTemplateText(u"名前=#1#");
+  window_.SetCsvPath(test_support::PathText(dir_ / "data.csv"));
+  QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
+  EXPECT_THAT(messages_.shown, IsEmpty());
+#ifdef _WIN32
+  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"),
+            "\r\nCE_9000 { \r\n\x96\xbc\x91\x4f=\x93\x8c\x8b\x9e\r\n}\r\n\r\n\r\n");
+#else
+  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"),
+            "\r\nCE_9000 { \r\n\xE5\x90\x8D\xE5\x89\x8D=\xE6\x9D\xB1\xE4\xBA\xAC\r\n}\r\n\r\n\r\n");
+#endif
+}
+
 TEST_F(Form1Test, WriteShowsTheRunsWarnings) {
   QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
   window_.SetTemplateText(u"#1#");
