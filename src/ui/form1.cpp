@@ -57,6 +57,17 @@ void Guarded(MessageService& messages, MessageKind kind, const char16_t* heading
 
 constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
+// Notepad opens tmp.txt on Windows; elsewhere the desktop's text editor does.
+// clang-format off
+#ifdef _WIN32
+constexpr char16_t kLabel5[] =
+    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。";
+#else
+constexpr char16_t kLabel5[] =
+    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、テキストエディターで表示されます。";
+#endif
+// clang-format on
+
 }  // namespace
 
 Form1::Form1(WindowServices services)
@@ -92,9 +103,7 @@ void Form1::CreateControls() {
   // ① Label1_3, ② Label1_1, ③ Label1_0, ④ Label1_2, ⑤ Label1_5. The captions stay on one line
   // each, as the window shows them.
   // clang-format off
-  MakeLabel(this, "Label1_5",
-            u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で表示されます。",
-            Twips(3240, 10080, 10455, 255));
+  MakeLabel(this, "Label1_5", kLabel5, Twips(3240, 10080, 10455, 255));
   MakeLabel(this, "Label3_1", u"｝", Twips(720, 8040, 375, 255));
   lblFilePath_ = MakeLabel(this, "lblFilePath", u"", Twips(240, 9240, 14415, 375));
   lblFilePath_->setFrameStyle(QFrame::Panel | QFrame::Sunken);

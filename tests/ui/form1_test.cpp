@@ -69,6 +69,17 @@ TEST_F(Form1Test, WindowHasItsCaptionAndAFixedClientArea) {
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
+// tmp.txt opens in Notepad on Windows, in the desktop's text editor elsewhere.
+#ifdef _WIN32
+const std::u16string kLabel5 =
+    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、メモ帳で"
+    u"表示されます。";
+#else
+const std::u16string kLabel5 =
+    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、テキスト"
+    u"エディターで表示されます。";
+#endif
+
 struct ControlCase {
   const char* name;
   const char* kind;
@@ -106,11 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"txtStartNo", "QLineEdit", u"9000", {48, 39, 33, 18}},
         ControlCase{"cmdBrowse", "QPushButton", u"CSVファイル指定", {736, 584, 113, 25}},
         ControlCase{"txtEvent", "QPlainTextEdit", u"", {24, 64, 929, 465}},
-        ControlCase{"Label1_5",
-                    "QLabel",
-                    u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され"
-                    u"、メモ帳で表示されます。",
-                    {216, 672, 697, 17}},
+        ControlCase{"Label1_5", "QLabel", kLabel5, {216, 672, 697, 17}},
         ControlCase{"Label3_1", "QLabel", u"｝", {48, 536, 25, 17}},
         ControlCase{"lblFilePath", "QLabel", u"", {16, 616, 961, 25}},
         ControlCase{"Label1_3",
