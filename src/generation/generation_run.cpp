@@ -326,6 +326,8 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
     if (!folder) return Notice(services.output_folder.error());
     target = *folder / std::filesystem::path(kOutputFileName);
   }
+  // The events must never take the place of the data they are made from (a CSV named tmp.txt).
+  if (SameFile(target, csv_path)) return Warning(u"CSVファイルと出力ファイルが同じです。");
   std::string scratch;
   const RunSetup setup{input,
                        *start,

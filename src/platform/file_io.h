@@ -20,6 +20,10 @@ bool IsRegularFile(const std::filesystem::path& path);
 enum class PathLookup { kRegularFile, kNoRegularFile, kUnreachable };
 PathLookup LookUpPath(const std::filesystem::path& path, std::u16string& error);
 
+// True when both paths name one existing file, by whatever names (links followed, a second hard
+// link, another spelling): the file's identity is compared, not the names.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // What each of the file classes holds: the system's handle, the name, and the description of the
 // last failure. Not copyable, since the handle is owned.
 class SystemFile {

@@ -30,6 +30,13 @@ PathLookup LookUpPath(const std::filesystem::path& path, std::u16string& error) 
   return PathLookup::kUnreachable;
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (HasNul(a) || HasNul(b)) return false;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::filesystem::path& path) {

@@ -338,6 +338,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"OnlyEmptyLfLines", "\n\n"}),
     test_support::CaseName());
 
+// A CSV that is tmp.txt itself, by its name, a hard link or a symbolic link: the events would
+// take its place.
+TEST_F(GenerationRun, ACsvThatIsTheOutputFileIsRefusedAndKept) {
+  const std::string csv = "a\r\nb\r\n";
+  const struct {
+    const char* name;
+    std::function<std::filesystem::path()> arrange;
+  } cases[] = {
+      {"TheOutputItself", [&] { return Csv(csv, "program/tmp.txt"); }},
+      {"AHardLinkToIt",
+       [&] {
+         std::filesystem::create_hard_link(Csv(csv), Output());
+         return dir_ / "data.csv";
+       }},
+      {"TheOutputIsALinkToIt",
+       [&] {
+         std::filesystem::create_symlink(Csv(csv), Output());
+         return dir_ / "data.csv";
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(Output());
+    messages_.shown.clear();
+    const std::filesystem::path path = c.arrange();
+    const auto outcome = Run(Input(u"9000", u"#1#", path));
+    EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWarning) << c.name;
+    EXPECT_THAT(
+        messages_.shown,
+        ElementsAre(ShownMessage{MessageKind::kWarning, u"CSVファイルと出力ファイルが同じです。"}))
+        << c.name;
+    EXPECT_EQ(ReadBytes(path), csv) << c.name;
+    EXPECT_THAT(viewer_.opened, IsEmpty()) << c.name;
+  }
+}
+
 // A path the system cannot look at is no missing file: the notice gives the reason.
 TEST_F(GenerationRun, ACsvPathThatCannotBeLookedAtIsReportedWithItsReason) {
   WriteBytes(Output(), "earlier output");
