@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/unicode.h"
@@ -72,12 +73,25 @@ std::u16string FullPath(const std::u16string& name) {
 int Generate(const CommandLine& command, CommandServices& services) {
   NoDialogs no_dialogs;
   PlainSettingsWindow window(no_dialogs, services.messages);
-  if (!LoadSettingsFile(window, FullPath(command.settings))) return kExitWarning;
+  const std::u16string settings = FullPath(command.settings);
+  if (!LoadSettingsFile(window, settings)) return kExitWarning;
 
   const GenerationInput input{window.StartNumberText(), window.TemplateText(), window.CsvPath(),
                               window.CommaSelected(), window.TabSelected()};
   const std::filesystem::path output =
       command.output.empty() ? std::filesystem::path() : PathFromUtf16(FullPath(command.output));
+  // A typing slip in --output must not replace the user's own files with the events.
+  if (!output.empty()) {
+    const std::u16string name = DisplayPath(output);
+    if (SameFile(output, PathFromUtf16(settings))) {
+      return ReportUsageError(UsageError(u"--output のファイルは設定ファイルそのものです: " + name,
+                                         u"the --output file is the settings file: " + name));
+    }
+    if (!input.csv_path.empty() && SameFile(output, PathFromUtf16(input.csv_path))) {
+      return ReportUsageError(UsageError(u"--output のファイルは CSV ファイルそのものです: " + name,
+                                         u"the --output file is the CSV file: " + name));
+    }
+  }
   NoViewer no_viewer;
   GenerationServices generation{services.messages, command.open ? services.viewer : no_viewer,
                                 services.output_folder};

@@ -114,6 +114,27 @@ TEST_F(CommandWithoutWindow, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) 
   EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
 }
 
+// The output never takes the place of the files it is made from, by any name.
+TEST_F(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError) {
+  WriteWork();
+  std::vector<std::string> names = {"data.csv", "work.mgp", "./sub/../data.csv"};
+  std::filesystem::create_directory(dir_ / "sub");
+  std::filesystem::create_hard_link(dir_ / "data.csv", dir_ / "hard.csv");
+  names.push_back("hard.csv");
+#ifndef _WIN32
+  std::filesystem::create_symlink("data.csv", dir_ / "link.csv");
+  names.push_back("link.csv");
+#endif
+  for (const std::string& name : names) {
+    const ProgramRun run = Run({"--generate", "work.mgp", "--output", name});
+    EXPECT_EQ(run.exit_status, 2) << name;
+    EXPECT_THAT(run.err, HasSubstr("--output")) << name;
+    EXPECT_THAT(run.out, IsEmpty()) << name;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "data.csv"), kCsv);
+  EXPECT_EQ(ReadBytes(dir_ / "work.mgp"), Settings("0007", "data.csv", "True", "X=#1#\r\nY=#2#"));
+}
+
 TEST_F(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
   WriteWork();
   const ProgramRun run = Run({"--output=events.txt", "--generate=work.mgp"});
