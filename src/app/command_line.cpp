@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr std::u16string_view kGenerate = u"--generate";
 constexpr std::u16string_view kOutput = u"--output";
+constexpr std::u16string_view kEncoding = u"--encoding";
 
 bool IsOption(std::u16string_view argument) {
   return argument.size() > 1 && argument.front() == u'-';
@@ -62,6 +64,19 @@ class NoViewer : public ViewerService {
   std::u16string error_;
 };
 
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+std::optional<OutputEncoding> EncodingNamed(std::u16string_view name) {
+  if (EqualIgnoringAsciiCase(name, u"cp932")) return OutputEncoding::kCp932;
+  if (EqualIgnoringAsciiCase(name, u"utf-8")) return OutputEncoding::kUtf8;
+  return std::nullopt;
+}
+
 // Relative names mean the current folder, as for any command; the full path is what the
 // messages name.
 std::u16string FullPath(const std::u16string& name) {
@@ -95,7 +110,7 @@ int Generate(const CommandLine& command, CommandServices& services) {
   NoViewer no_viewer;
   GenerationServices generation{services.messages, command.open ? services.viewer : no_viewer,
                                 services.output_folder};
-  const GenerationOutcome outcome = RunGeneration(input, generation, output);
+  const GenerationOutcome outcome = RunGeneration(input, generation, output, command.encoding);
   switch (outcome.kind) {
     case GenerationOutcome::Kind::kWritten:
       // Where the file went, for a script to pick up: the output folder depends on the copy.
@@ -129,6 +144,7 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
   bool version = false;
   std::optional<std::u16string> settings;
   std::optional<std::u16string> output;
+  std::optional<OutputEncoding> encoding;
   bool open = false;
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -145,6 +161,24 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
       version = true;
     } else if (argument == u"--open") {
       open = true;
+    } else if (argument == kEncoding || ValueAfterEquals(argument, kEncoding)) {
+      std::optional<std::u16string> value = ValueAfterEquals(argument, kEncoding);
+      if (!value) {
+        if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
+          return UsageError(u"--encoding には cp932 か utf-8 を指定します。",
+                            u"--encoding needs cp932 or utf-8.");
+        }
+        value = arguments[++i];
+      }
+      if (encoding) {
+        return UsageError(u"--encoding が二回以上あります。",
+                          u"--encoding is given more than once.");
+      }
+      encoding = EncodingNamed(*value);
+      if (!encoding) {
+        return UsageError(u"--encoding には cp932 か utf-8 を指定します: " + *value,
+                          u"--encoding takes cp932 or utf-8: " + *value);
+      }
     } else if (argument == kGenerate || argument == kOutput ||
                ValueAfterEquals(argument, kGenerate) || ValueAfterEquals(argument, kOutput)) {
       const bool is_generate = argument.starts_with(kGenerate);
@@ -181,9 +215,9 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
     return line;
   }
   if (!generate) {
-    if (output || open) {
-      return UsageError(u"--output と --open は --generate と一緒に使います。",
-                        u"--output and --open go with --generate.");
+    if (output || open || encoding) {
+      return UsageError(u"--output、--open と --encoding は --generate と一緒に使います。",
+                        u"--output, --open and --encoding go with --generate.");
     }
     if (line.files.size() > 1) {
       return UsageError(u"開けるファイルは一つだけです。", u"only one file can be opened.");
@@ -198,6 +232,7 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
   line.settings = std::move(*settings);
   line.output = output.value_or(u"");
   line.open = open;
+  line.encoding = encoding.value_or(kPlatformOutputEncoding);
   return line;
 }
 
@@ -254,7 +289,8 @@ std::u16string VersionText() {
 std::u16string HelpText() {
   return u"使い方:\r\n"
          u"  mogurappa [ファイル]\r\n"
-         u"  mogurappa --generate 設定ファイル.mgp [--output ファイル] [--open]\r\n"
+         u"  mogurappa --generate 設定ファイル.mgp [--output ファイル] [--encoding 文字コード] "
+         u"[--open]\r\n"
          u"  mogurappa --help | --version\r\n"
          u"\r\n"
          u"  ファイル            ウィンドウを開き、.mgp "
@@ -265,7 +301,11 @@ std::u16string HelpText() {
          u"ウィンドウを出さずに、設定ファイルの内容で条件イベントを作成し、\r\n"
          u"                      ウィンドウと同じ出力フォルダーの tmp.txt に書き出します。\r\n"
          u"                      メッセージは標準エラー出力に出ます。\r\n"
-         u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。\r\n"
+         u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。設定ファイルや\r\n"
+         u"                      CSV ファイルそのものには書き出しません。\r\n"
+         u"  --encoding 文字コード\r\n"
+         u"                      cp932（Windows の Shift_JIS）か utf-8 で書き出します。\r\n"
+         u"                      Windows では cp932、ほかでは utf-8 が既定です。\r\n"
          u"  --open              書き出したファイルをテキストエディターで開きます。\r\n"
          u"  --help              この説明を表示します。\r\n"
          u"  --version           バージョンを表示します。\r\n"
@@ -274,7 +314,7 @@ std::u16string HelpText() {
          u"\r\n"
          u"Usage:\r\n"
          u"  mogurappa [FILE]\r\n"
-         u"  mogurappa --generate SETTINGS.mgp [--output FILE] [--open]\r\n"
+         u"  mogurappa --generate SETTINGS.mgp [--output FILE] [--encoding ENCODING] [--open]\r\n"
          u"  mogurappa --help | --version\r\n"
          u"\r\n"
          u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads it,\r\n"
@@ -283,7 +323,11 @@ std::u16string HelpText() {
          u"                      creates the condition events of the settings file without a\r\n"
          u"                      window, into tmp.txt in the window's output folder.\r\n"
          u"                      Messages go to the standard error stream.\r\n"
-         u"  --output FILE       writes to FILE instead of tmp.txt.\r\n"
+         u"  --output FILE       writes to FILE instead of tmp.txt; never to the settings file\r\n"
+         u"                      or the CSV file itself.\r\n"
+         u"  --encoding ENCODING\r\n"
+         u"                      writes cp932 (Shift_JIS as Windows writes it) or utf-8;\r\n"
+         u"                      cp932 on Windows and utf-8 elsewhere by default.\r\n"
          u"  --open              opens the written file in the text editor.\r\n"
          u"  --help              shows this text.\r\n"
          u"  --version           shows the version.\r\n"

@@ -17,7 +17,8 @@ struct CommandLine {
   std::u16string settings;            // kGenerate
   std::u16string output;              // kGenerate: empty for tmp.txt in the output folder
   bool open = false;                  // kGenerate
-  std::u16string error;               // kUsageError
+  OutputEncoding encoding = kPlatformOutputEncoding;  // kGenerate
+  std::u16string error;                               // kUsageError
 };
 
 // True when the arguments ask for a command that runs without a window. Looked at before anything

@@ -2,7 +2,9 @@
 // process, with a display out of its reach.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ const std::string kCsv = "a,\x8a\x47\r\n\r\nb,\x93\x8c\x8b\x9e\r\n";
 const std::string kEvents =
     "\r\nCE_0007 { \r\nX=a\r\nY=\x8a\x47\r\n}\r\n\r\n\r\n"
     "\r\nCE_0009 { \r\nX=b\r\nY=\x93\x8c\x8b\x9e\r\n}\r\n\r\n\r\n";
+// The same events in UTF-8, as a Linux desktop reads them.
+const std::string kEventsInUtf8 =
+    "\r\nCE_0007 { \r\nX=a\r\nY=\xE7\xB5\xB5\r\n}\r\n\r\n\r\n"
+    "\r\nCE_0009 { \r\nX=b\r\nY=\xE6\x9D\xB1\xE4\xBA\xAC\r\n}\r\n\r\n\r\n";
+#ifdef _WIN32
+const std::string& kEventsAsWritten = kEvents;
+#else
+const std::string& kEventsAsWritten = kEventsInUtf8;
+#endif
 
 std::string Utf8(std::u16string_view text) {
   std::string out;
@@ -96,7 +107,7 @@ TEST_F(CommandWithoutWindow, WritesTheEventsOfTheSettingsFileAndNamesTheFile) {
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(run.err, IsEmpty());
-  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
+  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEventsAsWritten);
   const std::filesystem::path written = std::filesystem::canonical(dir_ / "events.txt");
   ASSERT_GE(run.out.size(), std::string(kNewline).size());
   const std::string shown = run.out.substr(0, run.out.size() - std::string(kNewline).size());
@@ -111,7 +122,28 @@ TEST_F(CommandWithoutWindow, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) 
   WriteBytes(dir_ / "job" / "rel.mgp", Settings("0007", "sjis/data.csv", "True", "X=#1#\r\nY=#2#"));
   const ProgramRun run = Run({"--generate", "job/rel.mgp", "--output", "events.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
+  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEventsAsWritten);
+}
+
+// Code page 932 is Windows' default and what other Windows users exchange; UTF-8 Linux's.
+TEST_F(CommandWithoutWindow, EncodingChoosesTheEventsEncodingOnEverySystem) {
+  WriteWork();
+  const struct {
+    std::vector<std::string> args;
+    const std::string& events;
+  } cases[] = {
+      {{"--encoding", "cp932"}, kEvents},
+      {{"--encoding=CP932"}, kEvents},
+      {{"--encoding", "utf-8"}, kEventsInUtf8},
+      {{"--encoding=UTF-8"}, kEventsInUtf8},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--generate", "work.mgp", "--output", "events.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = Run(args);
+    EXPECT_EQ(run.exit_status, 0) << c.args.back() << run.err;
+    EXPECT_EQ(ReadBytes(dir_ / "events.txt"), c.events) << c.args.back();
+  }
 }
 
 // The output never takes the place of the files it is made from, by any name.
@@ -139,7 +171,7 @@ TEST_F(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
   WriteWork();
   const ProgramRun run = Run({"--output=events.txt", "--generate=work.mgp"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEvents);
+  EXPECT_EQ(ReadBytes(dir_ / "events.txt"), kEventsAsWritten);
 }
 
 // The window's checks, in the window's order, with its texts; a failed run leaves the earlier
@@ -203,11 +235,13 @@ TEST_F(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
       {"--generate", "work.mgp", "data.csv"},
       {"--generate", "work.mgp", "--unknown"},
       {"--generate=", "--output", "events.txt"},
+      {"--generate", "work.mgp", "--encoding", "sjis"},
+      {"--generate", "work.mgp", "--encoding"},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(args.back());
     const ProgramRun run = Run(args);
-    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.exit_status, 2) << run.err;
     EXPECT_THAT(run.err, HasSubstr("mogurappa --help"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "events.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp.txt"));
@@ -243,7 +277,7 @@ TEST_F(CommandWithoutWindow, WritesTmpTxtBesideACopyOfTheProgram) {
   program_ = copy;
   const ProgramRun run = Run({"--generate", "work.mgp"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(dir_ / "copy" / "tmp.txt"), kEvents);
+  EXPECT_EQ(ReadBytes(dir_ / "copy" / "tmp.txt"), kEventsAsWritten);
   EXPECT_THAT(run.out, HasSubstr("tmp.txt"));
 }
 
