@@ -146,6 +146,17 @@ TEST_F(CommandWithoutWindow, EncodingChoosesTheEventsEncodingOnEverySystem) {
   }
 }
 
+// "?" in the events is named on the standard error stream, and the run still succeeds.
+TEST_F(CommandWithoutWindow, CharactersWrittenAsQuestionMarksAreNamed) {
+  WriteBytes(dir_ / "data.csv", "\xEF\xBB\xBF" + Utf8(u"森鷗外\r\n"));
+  WriteBytes(dir_ / "work.mgp", Settings("1", "data.csv", "True", "#1#"));
+  const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.err,
+              HasSubstr(Utf8(u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。")));
+  EXPECT_THAT(run.out, HasSubstr("events.txt"));
+}
+
 // The output never takes the place of the files it is made from, by any name.
 TEST_F(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError) {
   WriteWork();
