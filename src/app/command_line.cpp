@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -234,6 +235,42 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
   line.open = open;
   line.encoding = encoding.value_or(kPlatformOutputEncoding);
   return line;
+}
+
+std::vector<std::u16string> WithoutToolkitOptions(const std::vector<std::u16string>& arguments) {
+  // The options every Qt program takes, with one dash or two; those of the first list take a
+  // value, after a space or an equals sign.
+  static constexpr std::u16string_view kWithValue[] = {
+      u"platform",    u"platformpluginpath", u"platformtheme", u"plugin",  u"qwindowgeometry",
+      u"qwindowicon", u"qwindowtitle",       u"session",       u"display", u"geometry",
+      u"style",       u"stylesheet",         u"qmljsdebugger", u"dialogs", u"fontengine"};
+  static constexpr std::u16string_view kAlone[] = {u"reverse", u"widgetcount", u"nograb", u"dograb",
+                                                   u"sync"};
+  std::vector<std::u16string> kept;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string& argument = arguments[i];
+    if (argument == u"--") {
+      kept.insert(kept.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+      break;
+    }
+    std::u16string_view name(argument);
+    if (!name.starts_with(u"-")) {
+      kept.push_back(argument);
+      continue;
+    }
+    name.remove_prefix(name.starts_with(u"--") ? 2 : 1);
+    const std::size_t equals = name.find(u'=');
+    const std::u16string_view bare = name.substr(0, equals);
+    const bool takes_value =
+        std::find(std::begin(kWithValue), std::end(kWithValue), bare) != std::end(kWithValue);
+    const bool alone = std::find(std::begin(kAlone), std::end(kAlone), bare) != std::end(kAlone);
+    if (takes_value) {
+      if (equals == std::u16string_view::npos && i + 1 < arguments.size()) ++i;
+    } else if (!alone || equals != std::u16string_view::npos) {
+      kept.push_back(argument);
+    }
+  }
+  return kept;
 }
 
 bool StreamMessageService::ShowMessage(MessageKind, std::u16string_view text) {

@@ -28,6 +28,11 @@ bool WantsCommandWithoutWindow(const std::vector<std::u16string>& arguments);
 
 CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments);
 
+// The arguments without the options that the window system takes for itself (-platform X,
+// -style=X, --display X and the like), so that a usage error is found before the window system is
+// started, which needs a display.
+std::vector<std::u16string> WithoutToolkitOptions(const std::vector<std::u16string>& arguments);
+
 // The exit statuses of the commands.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitWarning = 1;

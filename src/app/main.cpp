@@ -22,6 +22,12 @@ int main(int argc, char* argv[]) {
     return mogurappa::RunCommandWithoutWindow(raw_arguments);
   }
 
+  // A usage error comes first, display or none: over ssh a typing slip is no matter of displays.
+  const mogurappa::CommandLine early =
+      mogurappa::ParseCommandLine(mogurappa::WithoutToolkitOptions(raw_arguments));
+  if (early.kind == mogurappa::CommandLine::Kind::kUsageError) {
+    return mogurappa::ReportUsageError(early);
+  }
   // Qt aborts without a display; say what to do instead.
   if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
   QApplication app(argc, argv);

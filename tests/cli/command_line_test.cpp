@@ -71,5 +71,27 @@ TEST(CommandLine, RefusesWhatItCannotMeanWithBothLanguages) {
   }
 }
 
+// Before the window system is up, its own options are set aside so that ours can be judged.
+TEST(CommandLine, TheToolkitsOptionsAreSetAsideBeforeTheDisplayIsLookedFor) {
+  struct Case {
+    std::vector<std::u16string> args;
+    std::vector<std::u16string> kept;
+  };
+  const std::vector<Case> cases = {
+      {{u"-platform", u"xcb", u"work.mgp"}, {u"work.mgp"}},
+      {{u"--platform=offscreen", u"--frobnicate"}, {u"--frobnicate"}},
+      {{u"-style", u"Fusion", u"-reverse", u"-qwindowtitle", u"t", u"x.csv"}, {u"x.csv"}},
+      {{u"-display", u":1", u"--display", u":2", u"a.mgp", u"b.mgp"}, {u"a.mgp", u"b.mgp"}},
+      // An option of the toolkit that takes no value, given one, is none of its own.
+      {{u"-reverse=1"}, {u"-reverse=1"}},
+      {{u"--output", u"x.txt"}, {u"--output", u"x.txt"}},
+      // After "--" every word is a file.
+      {{u"--", u"-platform", u"xcb"}, {u"--", u"-platform", u"xcb"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithoutToolkitOptions(c.args), c.kept) << c.args.size();
+  }
+}
+
 }  // namespace
 }  // namespace mogurappa

@@ -248,6 +248,12 @@ TEST_F(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
       {"--generate=", "--output", "events.txt"},
       {"--generate", "work.mgp", "--encoding", "sjis"},
       {"--generate", "work.mgp", "--encoding"},
+      // Without --generate, with no display at all: the usage error all the same.
+      {"--frobnicate"},
+      {"a.mgp", "b.mgp"},
+      {"--output", "events.txt"},
+      {"--encoding", "utf-8"},
+      {"-platform", "xcb", "--frobnicate"},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(args.back());
