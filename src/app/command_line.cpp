@@ -108,14 +108,19 @@ int Generate(const CommandLine& command, CommandServices& services) {
                                          u"the --output file is the CSV file: " + name));
     }
   }
+  // The viewer only once the path is out, for a script that waits for it.
   NoViewer no_viewer;
-  GenerationServices generation{services.messages, command.open ? services.viewer : no_viewer,
-                                services.output_folder};
+  GenerationServices generation{services.messages, no_viewer, services.output_folder};
   const GenerationOutcome outcome = RunGeneration(input, generation, output, command.encoding);
   switch (outcome.kind) {
     case GenerationOutcome::Kind::kWritten:
       // Where the file went, for a script to pick up: the output folder depends on the copy.
       WriteStandardStream(StandardStream::kOutput, DisplayPath(outcome.output) + u"\r\n");
+      if (command.open && !services.viewer.OpenInViewer(outcome.output)) {
+        services.messages.ShowMessage(MessageKind::kNotice, std::u16string(kUnexpectedError) +
+                                                                u"\r\n" + services.viewer.error());
+        return kExitNoticeOrUsage;
+      }
       return kExitSuccess;
     case GenerationOutcome::Kind::kWarning:
       return kExitWarning;

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "unicode.h"
 #include "xdg_open_viewer.h"
@@ -18,16 +21,31 @@ bool XdgOpenViewer::OpenInViewer(const std::filesystem::path& file) {
     error_ = QuotedPath(file) + u"を開くテキストエディターを起動できませんでした（" + why + u"）";
     return false;
   };
-  // An argument list, never a shell: the path may hold anything a file name can.
+  // An argument list, never a shell: the path may hold anything a file name can. The opener reads
+  // nothing, and prints nothing worth a script's standard output, which it must not hold open
+  // for as long as the editor runs; its errors still reach the standard error stream.
   std::string path = file.native();
   char* argv[] = {opener_.data(), path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawn_error = ::posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv, environ);
+  const int spawn_error = ::posix_spawnp(&pid, opener_.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (spawn_error == ENOENT) return fail(name + u"が見つかりません");
   if (spawn_error != 0) return fail(name + u"を起動できませんでした");
+  const auto deadline = std::chrono::steady_clock::now() + failure_wait_;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return fail(name + u"を起動できませんでした");
+  for (;;) {
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0 && errno != EINTR) return fail(name + u"を起動できませんでした");
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error_.clear();
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!WIFEXITED(status)) return fail(name + u"が異常終了しました");
   if (WEXITSTATUS(status) != 0) {

@@ -326,6 +326,30 @@ TEST_F(CommandWithoutWindow, OpensTheViewerOnlyWithOpenAndReportsItsFailure) {
   EXPECT_EQ(failed.exit_status, 2);
   EXPECT_THAT(failed.err, HasSubstr(Utf8(u"想定外エラー。残念。")));
   EXPECT_THAT(failed.err, HasSubstr((dir_ / "events.txt").native()));
+  // The path comes first, before the viewer is tried.
+  EXPECT_THAT(failed.out, HasSubstr("events.txt"));
+}
+
+// Without a desktop the opener runs the editor itself, until the editor is closed: the command
+// does not wait for that, nor does a script that reads its standard output.
+TEST_F(CommandWithoutWindow, OpenDoesNotWaitForTheEditor) {
+  WriteWork();
+  std::filesystem::create_directory(dir_ / "bin");
+  const std::filesystem::path opener = dir_ / "bin" / "xdg-open";
+  const std::filesystem::path pid_file = dir_ / "editor.pid";
+  WriteBytes(opener, "#!/bin/sh\necho $$ > '" + pid_file.native() + "'\nexec sleep 30\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt", "--open"},
+                             {"PATH=" + (dir_ / "bin").native() + ":/usr/bin:/bin"});
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("events.txt"));
+  // Far less than the opener's 30 seconds: this checks that it was not waited for, not a speed.
+  EXPECT_LT(seconds.count(), 20) << "the command waited for the editor";
+  // The stand-in editor is this test's to stop.
+  const pid_t editor = static_cast<pid_t>(std::stol(ReadBytes(pid_file)));
+  EXPECT_EQ(::kill(editor, SIGTERM), 0);
 }
 #endif
 
