@@ -88,18 +88,9 @@ struct RunSetup {
 
 // The first character of the text that code page 932 cannot hold, a surrogate pair as one.
 std::optional<std::u16string> FirstLostCharacter(std::u16string_view text) {
-  std::string scratch;
-  if (AppendEncodedCp932(text, scratch, kLostMarker) == 0) return std::nullopt;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n =
-        IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
-    scratch.clear();
-    if (AppendEncodedCp932(text.substr(i, n), scratch, kLostMarker) > 0) {
-      return std::u16string(text.substr(i, n));
-    }
-    i += n;
-  }
-  return std::nullopt;
+  std::vector<std::u16string> first = LostInCp932(text, 1);
+  if (first.empty()) return std::nullopt;
+  return std::move(first.front());
 }
 
 bool AnyFieldNeedsConversion(const std::vector<ScannedField>& fields) {

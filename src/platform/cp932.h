@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mogurappa {
 
@@ -19,6 +20,10 @@ std::string EncodeCp932(std::u16string_view text);
 // The same, with `lost` written for each character that is lost, so that a caller can find them
 // again (a byte that is never part of code page 932 text, such as 0xFF); returns how many.
 std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost = '?');
+
+// The characters of the text that code page 932 cannot hold (a surrogate pair is one), each once,
+// in the order they first appear; at most `most` of them.
+std::vector<std::u16string> LostInCp932(std::u16string_view text, std::size_t most);
 
 // Code page 932 bytes as UTF-8, character for character, for a file that holds exactly what the
 // code page 932 file would hold. Bytes that are no character become U+FFFD, as when decoding.
