@@ -1,8 +1,8 @@
 // Any state the window can hold, saved and loaded into another window, comes back: the file holds
-// exactly the five lines, characters that code page 932 cannot hold come back as "?" (look-alikes
-// as the character they stand for), a lone CR in the template comes back as CR LF, and the start
-// number as the box keeps it (4 code units).
-// Saving over an earlier file replaces it and leaves no temporary file behind.
+// exactly the five lines, characters that code page 932 cannot hold come back as "?" once the user
+// has agreed to it (look-alikes as the character they stand for), a lone CR in the template comes
+// back as CR LF, and the start number as the box keeps it (4 code units). Saving over an earlier
+// file replaces it and leaves no temporary file behind.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +46,15 @@ std::u16string AsWritten(std::u16string_view text) {
     i += n - 1;
   }
   return out;
+}
+
+// The text with every look-alike as the code page's own character and nothing else changed: what
+// the file gives back when it loses nothing.
+std::u16string WithStandIns(std::u16string text) {
+  for (char16_t& c : text) {
+    if (const char16_t stand_in = mogurappa::Cp932StandIn(c); stand_in != 0) c = stand_in;
+  }
+  return text;
 }
 
 // A lone CR ends a line when the file is read, so it comes back as CR LF.
@@ -92,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   from.tab = saved.tab;
   from.event_template = saved.event_template;
   from.dialogs.answers.push_back(PathText(file));
+  // Asked whether to save characters that become "?", the user says yes.
+  from.message_service.answer_yes = true;
   mogurappa::SaveSettings(from);
-  FUZZ_CHECK(from.message_service.shown.empty());
+  const bool loses = AsWritten(saved.start_number + saved.csv_path + saved.event_template) !=
+                     WithStandIns(saved.start_number + saved.csv_path + saved.event_template);
+  FUZZ_CHECK(from.message_service.shown.size() == (loses ? 1u : 0u));
+  if (loses) FUZZ_CHECK(from.message_service.shown[0].kind == mogurappa::MessageKind::kQuestion);
   FUZZ_CHECK(Entries(folder) == std::vector<std::filesystem::path>{"s.mgp"});
 
   std::string expected_bytes;

@@ -1,7 +1,9 @@
 #include "settings/settings_commands.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/cp932.h"
 #include "platform/current_failure.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
@@ -46,6 +48,31 @@ void SetControls(SettingsWindow& window, const Controls& controls) {
   window.SetTemplateText(controls.event_template);
 }
 
+// Settings files are code page 932, exchanged with Windows users. What it cannot hold is saved as
+// "?": the user is asked first, naming the characters; a path that loses one comes first, since
+// the CSV would not be found again. True when nothing is lost or the user agrees.
+bool WillingToLose(SettingsWindow& window, const SettingsState& state) {
+  constexpr std::size_t kNamed = 5;
+  std::vector<std::u16string> lost;
+  for (const std::u16string* text :
+       {&state.csv_path, &state.start_number_text, &state.event_template}) {
+    for (std::u16string& character : LostInCp932(*text, kNamed)) {
+      if (lost.size() < kNamed && std::find(lost.begin(), lost.end(), character) == lost.end()) {
+        lost.push_back(std::move(character));
+      }
+    }
+  }
+  if (lost.empty()) return true;
+  std::u16string named;
+  for (const std::u16string& character : lost) {
+    if (!named.empty()) named += u' ';
+    named += character;
+  }
+  return window.messages().ShowMessage(
+      MessageKind::kQuestion,
+      u"次の文字は設定ファイルに保存できず「?」になります：" + named + u"。保存しますか？");
+}
+
 void Save(SettingsWindow& window) {
   FileChooser& chooser = window.dlgMain();
   chooser.SetTitle(u"保存するファイルを指定してください。");
@@ -55,6 +82,7 @@ void Save(SettingsWindow& window) {
 
   const SettingsState state{window.StartNumberText(), window.CsvPath(), window.CommaSelected(),
                             window.TabSelected(), window.TemplateText()};
+  if (!WillingToLose(window, state)) return;
   FileReplacement file(PathFromUtf16(*chosen));
   file.Begin();
   for (const std::u16string& line : SettingsLines(state)) file.WriteTextLine(line);

@@ -55,6 +55,53 @@ TEST(SaveSettings, WritesTheStateAsFiveCodePage932Lines) {
   EXPECT_THAT(dir.Entries(), ElementsAre("a.mgp"));
 }
 
+// Code page 932 cannot hold every character: the user is asked first, and a path that would
+// lose one is named first, since the CSV would not be found again.
+TEST(SaveSettings, AsksBeforeCharactersAreLostNamingThem) {
+  const struct {
+    const char* name;
+    std::u16string csv_path;
+    std::u16string start_number;
+    std::u16string event_template;
+    std::u16string named;  // empty: no question
+  } cases[] = {
+      {"PathAndTemplate", u"/job/Café/data.csv", u"1", u"森鷗外=#1#", u"é 鷗"},
+      {"PathFirstWhateverTheOrder", u"/森鷗外/x.csv", u"1", u"Café #1#", u"鷗 é"},
+      {"EachCharacterOnce", u"", u"1", u"鷗鷗 𠮷 鷗 #1#", u"鷗 𠮷"},
+      {"AtMostFive", u"", u"1", u"àáâãäåæ", u"à á â ã ä"},
+      {"TheStartNumberToo", u"", u"①é", u"#1#", u"é"},
+      // What code page 932 holds, or writes as its own look-alike, and "?" itself are not lost.
+      {"NothingLost", u"/データ/一覧.csv", u"1", u"髙①～〜−?#1#", u""},
+  };
+  for (const auto& c : cases) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? ", yes" : ", no"));
+      TempDir dir;
+      FakeSettingsWindow window;
+      window.csv_path = c.csv_path;
+      window.start_number = c.start_number;
+      window.event_template = c.event_template;
+      window.message_service.answer_yes = yes;
+      window.dialogs.answers.push_back(PathText(dir / "a.mgp"));
+      SaveSettings(window);
+      if (c.named.empty()) {
+        EXPECT_THAT(window.message_service.shown, IsEmpty());
+        EXPECT_THAT(dir.Entries(), ElementsAre("a.mgp"));
+        continue;
+      }
+      EXPECT_THAT(window.message_service.shown,
+                  ElementsAre(ShownMessage{MessageKind::kQuestion,
+                                           u"次の文字は設定ファイルに保存できず「?」になります：" +
+                                               c.named + u"。保存しますか？"}));
+      if (yes) {
+        EXPECT_THAT(dir.Entries(), ElementsAre("a.mgp"));
+      } else {
+        EXPECT_THAT(dir.Entries(), IsEmpty());
+      }
+    }
+  }
+}
+
 TEST(SaveSettings, EmptyTemplateStillGivesAFifthLine) {
   TempDir dir;
   FakeSettingsWindow window;
