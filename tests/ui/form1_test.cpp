@@ -503,6 +503,31 @@ TEST_F(Form1Test, WriteWritesTheEventsInTheEncodingTheSystemsEditorReads) {
 #endif
 }
 
+// What the window's user sees: the question before a settings file loses a character of the
+// CSV path, and the notice after the events lost some.
+TEST_F(Form1Test, SaveAsksBeforeThePathLosesACharacter) {
+  window_.SetCsvPath(u"/job/Café/data.csv");
+  dialogs_.answers.push_back(test_support::PathText(dir_ / "job.mgp"));
+  QTest::mouseClick(Child("cmdSave"), Qt::LeftButton);
+  EXPECT_THAT(messages_.shown,
+              ElementsAre(ShownMessage{
+                  MessageKind::kQuestion,
+                  u"次の文字は設定ファイルに保存できず「?」になります：é。保存しますか？"}));
+  // いいえ, the default: nothing is written.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "job.mgp"));
+}
+
+TEST_F(Form1Test, WriteNamesTheCharactersWrittenAsQuestionMarks) {
+  WriteBytes(dir_ / "data.csv", "\xEF\xBB\xBF\xE6\xA3\xAE\xE9\xB7\x97\xE5\xA4\x96\r\n");
+  window_.SetTemplateText(u"#1#");
+  window_.SetCsvPath(test_support::PathText(dir_ / "data.csv"));
+  QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
+  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{
+                                   MessageKind::kNotice,
+                                   u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。"}));
+  EXPECT_THAT(viewer_.opened, ElementsAre(dir_ / "tmp.txt"));
+}
+
 TEST_F(Form1Test, WriteShowsTheRunsWarnings) {
   QTest::mouseClick(Child("cmdWrite"), Qt::LeftButton);
   window_.SetTemplateText(u"#1#");
