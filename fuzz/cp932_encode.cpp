@@ -1,12 +1,15 @@
 // Arbitrary UTF-16 text, lone surrogates included, written as code page 932: the bytes are those
 // of its characters one by one (a surrogate pair is one character, which code page 932 cannot
-// hold), each character is "?" or one or two bytes that read back as one character.
+// hold), each character is "?" or one or two bytes that read back as one character; a marker can
+// stand for the "?" of a lost character instead, and the bytes convert to UTF-8 character for
+// character.
 #include <cstdint>
 #include <string>
 
 #include "check.h"
 #include "fuzz_text.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -35,5 +38,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string appended = "kept";
   mogurappa::AppendEncodedCp932(text, appended);
   FUZZ_CHECK(appended == "kept" + expected);
+
+  // With a marker for each lost character: the marker where "?" stood for one, and their count.
+  std::string marked;
+  const std::size_t lost = mogurappa::AppendEncodedCp932(text, marked, '\xFF');
+  FUZZ_CHECK(marked.size() == expected.size());
+  std::size_t markers = 0;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    if (marked[i] == '\xFF') {
+      ++markers;
+      FUZZ_CHECK(expected[i] == '?');
+    } else {
+      FUZZ_CHECK(marked[i] == expected[i]);
+    }
+  }
+  FUZZ_CHECK(markers == lost);
+
+  // The same text in UTF-8, as tmp.txt on Linux: the characters the code page 932 bytes hold.
+  std::string utf8 = "kept";
+  mogurappa::AppendCp932AsUtf8(expected, utf8);
+  FUZZ_CHECK(utf8 == "kept" + mogurappa::Utf16ToUtf8(mogurappa::DecodeCp932(expected)));
   return 0;
 }

@@ -42,9 +42,33 @@ std::u16string Digits(std::int64_t n) {
 
 struct Expected {
   GenerationOutcome::Kind kind;
-  std::u16string message;  // for a notice, only its description after kUnexpected, if known
-  std::string output;      // the bytes of tmp.txt, when written
+  // For a notice, only its description after kUnexpected, if known; for written events, the
+  // notice about characters written as "?", if any.
+  std::u16string message;
+  std::string output;  // the bytes of tmp.txt, when written
 };
+
+// The characters of an event that code page 932 cannot hold, and the first of them.
+struct LostInEvent {
+  std::size_t count = 0;
+  std::u16string first;
+};
+
+LostInEvent CountLost(std::u16string_view event) {
+  LostInEvent lost;
+  for (std::size_t i = 0; i < event.size();) {
+    const std::size_t n = i + 1 < event.size() && event[i] >= 0xD800 && event[i] <= 0xDBFF &&
+                                  event[i + 1] >= 0xDC00 && event[i + 1] <= 0xDFFF
+                              ? 2
+                              : 1;
+    const std::u16string character(event.substr(i, n));
+    if (mogurappa::EncodeCp932(character) == "?" && character != u"?") {
+      if (lost.count++ == 0) lost.first = character;
+    }
+    i += n;
+  }
+  return lost;
+}
 
 Expected Warn(std::u16string text) {
   return {GenerationOutcome::Kind::kWarning, std::move(text), {}};
@@ -53,7 +77,7 @@ Expected Warn(std::u16string text) {
 // The run as the rules describe it, step by step; nullopt when an event would grow too large to
 // be worth the memory.
 std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, bool csv_is_file,
-                                    std::string_view csv) {
+                                    std::string_view csv, bool utf8_output) {
   const std::optional<std::int32_t> start = mogurappa::StartNumberValue(input.start_number_text);
   if (!start) return Expected{GenerationOutcome::Kind::kNotice, {}, {}};
   if (*start < 0 || *start > 9999) return Warn(u"開始番号を0から9999の間に設定してください");
@@ -77,6 +101,9 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
   if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);
   std::vector<std::string> entries;  // the result list, index 0 included
   std::int64_t position = 0;
+  std::size_t lost = 0;
+  std::u16string first_lost;
+  std::int64_t first_lost_line = 0;
   for (const std::string& bytes : ReferenceLinesOfFile(csv)) {
     ++position;
     if (bytes.empty()) continue;
@@ -97,6 +124,12 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
     if (!event) return std::nullopt;
     entries.resize(static_cast<std::size_t>(position) + 1);
     entries.back() = mogurappa::EncodeCp932(*event);
+    const LostInEvent in_event = CountLost(*event);
+    if (in_event.count > 0 && lost == 0) {
+      first_lost = in_event.first;
+      first_lost_line = position;
+    }
+    lost += in_event.count;
   }
   if (entries.empty()) {
     return Expected{
@@ -104,6 +137,12 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
   }
   Expected written{GenerationOutcome::Kind::kWritten, {}, {}};
   for (const std::string& entry : entries) written.output += entry + "\r\n";
+  if (lost > 0) {
+    written.message = u"「?」にした文字が " + Digits(static_cast<std::int64_t>(lost)) +
+                      u" 個あります（最初は " + Digits(first_lost_line) + u" 行目の「" +
+                      first_lost + u"」）。";
+  }
+  if (utf8_output) written.output = Utf16ToUtf8(mogurappa::DecodeCp932(written.output));
   return written;
 }
 
@@ -127,9 +166,11 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
   std::u16string event_template = ConsumeText(provider, 512);
   std::string csv;
   if (encoding == CsvEncoding::kUtf8WithMark) csv = "\xEF\xBB\xBF";
-  // Line ends as Linux tools write them, or kept as they come.
-  const bool without_cr =
-      encoding == CsvEncoding::kUtf8Text && provider.ConsumeIntegral<std::uint8_t>() % 2 == 0;
+  // Line ends as Linux tools write them, or kept as they come; the events in UTF-8, or not.
+  const std::uint8_t text_flags =
+      encoding == CsvEncoding::kUtf8Text ? provider.ConsumeIntegral<std::uint8_t>() : 0;
+  const bool without_cr = encoding == CsvEncoding::kUtf8Text && text_flags % 2 == 0;
+  const bool utf8_output = (text_flags & 2) != 0;
   if (encoding == CsvEncoding::kUtf8Text) csv = Utf16ToUtf8(ConsumeText(provider, 1 << 12));
   csv += provider.ConsumeRemainingBytesAsString();
   if (without_cr) std::erase(csv, '\r');
@@ -148,20 +189,30 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
   const mogurappa::GenerationInput input{std::move(start_text), std::move(event_template),
                                          csv_kind == kNoPath ? u"" : PathText(csv_path),
                                          (flags & 1) != 0, (flags & 2) != 0};
-  const std::optional<Expected> expected = ExpectedRun(input, csv_kind == kRegularFile, csv);
+  const std::optional<Expected> expected =
+      ExpectedRun(input, csv_kind == kRegularFile, csv, utf8_output);
   if (!expected) return -1;
 
   mogurappa::test_support::FakeMessages messages;
   mogurappa::test_support::FakeViewer viewer;
   mogurappa::test_support::FakeOutputFolder output_folder(folder);
   mogurappa::GenerationServices services{messages, viewer, output_folder};
-  const GenerationOutcome outcome = mogurappa::RunGeneration(input, services);
+  const GenerationOutcome outcome = mogurappa::RunGeneration(
+      input, services, {},
+      utf8_output ? mogurappa::OutputEncoding::kUtf8 : mogurappa::OutputEncoding::kCp932);
 
   FUZZ_CHECK(outcome.kind == expected->kind);
   const std::vector<std::filesystem::path> left = Entries(folder);
   switch (outcome.kind) {
     case GenerationOutcome::Kind::kWritten:
-      FUZZ_CHECK(messages.shown.empty());
+      FUZZ_CHECK(outcome.message == expected->message);
+      if (expected->message.empty()) {
+        FUZZ_CHECK(messages.shown.empty());
+      } else {
+        FUZZ_CHECK(messages.shown.size() == 1);
+        FUZZ_CHECK(messages.shown[0].kind == mogurappa::MessageKind::kNotice);
+        FUZZ_CHECK(messages.shown[0].text == expected->message);
+      }
       FUZZ_CHECK(viewer.opened == std::vector<std::filesystem::path>{output});
       FUZZ_CHECK(outcome.output == output);
       FUZZ_CHECK(ReadFileBytes(output) == expected->output);
