@@ -34,6 +34,8 @@ const WorkloadShape kShapes[] = {
     {"W2", 20 * 1024},
     // W1 saved as UTF-8 without the mark: the same events from other bytes.
     {"W1utf8in", 2 * 1024, 10000, 99, 3, true},
+    // W1 with its events in UTF-8: the same characters in other bytes.
+    {"W1utf8out", 2 * 1024, 10000, 99, 3, false, true},
 };
 
 bool RunOnce(const Workload& workload) {
@@ -44,7 +46,7 @@ bool RunOnce(const Workload& workload) {
   const std::string csv = workload.csv.string();
   const GenerationOutcome outcome = RunGeneration(
       {u"0", workload.event_template, std::u16string(csv.begin(), csv.end()), true, false},
-      services);
+      services, {}, workload.utf8_output ? OutputEncoding::kUtf8 : OutputEncoding::kCp932);
   return outcome.kind == GenerationOutcome::Kind::kWritten && messages.shown == 0;
 }
 

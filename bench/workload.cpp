@@ -139,6 +139,7 @@ Workload MakeWorkload(const WorkloadShape& shape, const std::filesystem::path& f
   workload.name = shape.name;
   workload.folder = folder;
   workload.csv = folder / "data.csv";
+  workload.utf8_output = shape.utf8_output;
   workload.event_template = MakeTemplate(shape, template_random);
   if (CountPlaceholders(workload.event_template) != shape.placeholders) {
     throw std::logic_error("the workload template lacks a placeholder");

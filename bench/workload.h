@@ -16,6 +16,8 @@ struct WorkloadShape {
   int uses_per_placeholder = 3;
   // The CSV file as today's editors save it: UTF-8 without the byte-order mark.
   bool utf8_csv = false;
+  // The events in UTF-8, as tmp.txt is written on Linux.
+  bool utf8_output = false;
 };
 
 struct Workload {
@@ -24,6 +26,7 @@ struct Workload {
   std::filesystem::path csv;
   std::u16string event_template;
   std::uintmax_t csv_bytes = 0;
+  bool utf8_output = false;
 };
 
 // Writes the CSV file line by line, so making it holds no more memory than one line.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -141,15 +142,19 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   block.Append("\r\n");  // the empty entry at index 0
   OutputBlock spare_block;
   spare_block.Room(kBlockCapacity);
-  std::string in_utf8;
+  // A buffer for the UTF-8 of one block, made once and never filled first.
+  std::unique_ptr<char[]> in_utf8;
+  std::size_t in_utf8_room = 0;
   const auto write = [&](std::string_view bytes) {
     if (setup.encoding == OutputEncoding::kCp932) {
       output.Write(bytes);
       return;
     }
-    in_utf8.clear();
-    AppendCp932AsUtf8(bytes, in_utf8);
-    output.Write(in_utf8);
+    if (in_utf8_room < Cp932AsUtf8Room(bytes.size())) {
+      in_utf8_room = Cp932AsUtf8Room(bytes.size());
+      in_utf8 = std::make_unique_for_overwrite<char[]>(in_utf8_room);
+    }
+    output.Write(std::string_view(in_utf8.get(), Cp932AsUtf8(bytes, in_utf8.get())));
   };
   HandOff<OutputBlock> writer(
       [&](OutputBlock& full) {

@@ -28,5 +28,10 @@ std::vector<std::u16string> LostInCp932(std::u16string_view text, std::size_t mo
 // Code page 932 bytes as UTF-8, character for character, for a file that holds exactly what the
 // code page 932 file would hold. Bytes that are no character become U+FFFD, as when decoding.
 void AppendCp932AsUtf8(std::string_view bytes, std::string& out);
+// The same into a buffer of at least Cp932AsUtf8Room(bytes.size()) bytes, for a caller that
+// converts block after block into one buffer; returns the bytes written. No character grows to
+// more than three bytes, and each may be stored as three.
+constexpr std::size_t Cp932AsUtf8Room(std::size_t bytes) { return 3 * bytes + 3; }
+std::size_t Cp932AsUtf8(std::string_view bytes, char* out);
 
 }  // namespace mogurappa

@@ -7,6 +7,11 @@
 #include "cp932.h"
 #include "unicode.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MOGURAPPA_UTF8_BLOCKS 1
+#endif
+
 namespace mogurappa {
 namespace {
 
@@ -66,52 +71,53 @@ class Utf8Table {
   std::array<std::uint32_t, 256 * 256> pairs_{};
 };
 
+// Four bytes stored, of which the length counts: the room after every character allows it.
 char* Put(char* p, std::uint32_t entry) {
-  std::memcpy(p, reinterpret_cast<const char*>(&entry) + 1, 3);
+  const std::uint32_t bytes = entry >> 8;
+  std::memcpy(p, &bytes, 4);
   return p + (entry & 0xFF);
 }
 
 }  // namespace
 
-void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
+std::size_t Cp932AsUtf8(std::string_view bytes, char* out) {
   static_assert(std::endian::native == std::endian::little, "the entries are read as bytes");
   const Utf8Table& table = Utf8Table::Get();
-  const std::size_t start = out.size();
-  // No character grows to more than three bytes, and each takes at least one; the slack lets
-  // every character be stored as three.
-  out.resize(start + bytes.size() * 3 + 3);
-  char* p = out.data() + start;
+  char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
-    // ASCII eight bytes at a time, as most of every event is.
-    if (i + 8 <= n) {
-      std::uint64_t eight;
-      std::memcpy(&eight, in + i, 8);
-      if ((eight & 0x8080808080808080ULL) == 0) {
-        std::memcpy(p, &eight, 8);
-        p += 8;
-        i += 8;
-        continue;
+    if (in[i] < 0x80) {
+      // A run of ASCII, as the heading, the separators and many fields are: copied sixteen bytes
+      // at a time, of which those before the first other byte count. The room after every
+      // character covers the copy while sixteen bytes of input are left.
+#ifdef MOGURAPPA_UTF8_BLOCKS
+      while (i + 16 <= n) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sixteen);
+        const auto others = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
+        const std::size_t ascii =
+            others == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(others));
+        i += ascii;
+        p += ascii;
+        if (ascii < 16) break;
       }
-    }
-    const unsigned char b = in[i];
-    if (b < 0x80) {
-      *p++ = static_cast<char>(b);
-      ++i;
+#endif
+      while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
       continue;
     }
-    if (const std::uint32_t one = table.single(b); one != 0) {
-      p = Put(p, one);
-      ++i;
-      continue;
-    }
+    // Two-byte characters first: they are most of a Japanese text's other bytes.
     if (i + 1 < n) {
-      if (const std::uint32_t two = table.pair(b, in[i + 1]); two != 0) {
+      if (const std::uint32_t two = table.pair(in[i], in[i + 1]); two != 0) {
         p = Put(p, two);
         i += 2;
         continue;
       }
+    }
+    if (const std::uint32_t one = table.single(in[i]); one != 0) {
+      p = Put(p, one);
+      ++i;
+      continue;
     }
     // No character: decoded as it would be on its own, one U+FFFD for the byte.
     std::u16string decoded;
@@ -121,7 +127,13 @@ void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
     p += utf8.size();
     ++i;
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  return static_cast<std::size_t>(p - out);
+}
+
+void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + Cp932AsUtf8Room(bytes.size()));
+  out.resize(start + Cp932AsUtf8(bytes, out.data() + start));
 }
 
 }  // namespace mogurappa
