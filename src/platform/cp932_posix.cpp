@@ -2,6 +2,7 @@
 // (0x5C is the yen sign there), so it must not be used.
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -106,11 +107,24 @@ static std::size_t AppendEncodedRun(std::u16string_view text, std::string& out, 
   // At most two bytes per code unit.
   out.resize(start + text.size() * 2);
   char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
-  std::size_t in_left = text.size() * sizeof(char16_t);
+  const char* const in_end = in + text.size() * sizeof(char16_t);
   char* dest = out.data() + start;
   std::size_t dest_left = text.size() * 2;
-  while (in_left > 0) {
-    if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) break;
+  while (in != in_end) {
+    // glibc converts to an inner form all the input it is given before the code page refuses a
+    // character, and starts again after it: in windows of a few hundred code units, text with
+    // many characters it cannot hold costs no more than any other. A window never ends between
+    // the halves of a pair.
+    constexpr std::size_t kWindow = 512 * sizeof(char16_t);
+    std::size_t window = std::min<std::size_t>(kWindow, static_cast<std::size_t>(in_end - in));
+    if (window == kWindow) {
+      char16_t last;
+      std::memcpy(&last, in + window - sizeof(char16_t), sizeof last);
+      if (IsHighSurrogate(last)) window -= sizeof(char16_t);
+    }
+    std::size_t in_left = window;
+    if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) continue;
+    in_left = static_cast<std::size_t>(in_end - in);
     // A character the code page cannot hold, or a lone surrogate: "?" and go on.
     const auto* unit = reinterpret_cast<const char16_t*>(in);
     std::size_t skip = 1;
