@@ -212,12 +212,12 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       continue;
     }
     bool line_loses_characters = false;
+    const std::string_view undecoded = line;
     if (utf8) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
-      decoded = Utf8ToUtf16(line);
       transcoded.clear();
-      line_loses_characters = AppendEncodedCp932(decoded, transcoded, kLostMarker) > 0;
+      line_loses_characters = AppendUtf8AsCp932(line, transcoded, kLostMarker) > 0;
       const std::size_t size = transcoded.size();
       transcoded.append(EventAssembler::kLineSlack, '\0');
       line = std::string_view(transcoded.data(), size);
@@ -238,7 +238,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
     if (!first_lost && (setup.template_loses_characters || line_loses_characters ||
                         (!utf8 && AnyFieldNeedsConversion(fields)))) {
       // Rare: the event itself, by the literal passes, for its first lost character in order.
-      if (!utf8) decoded = DecodeCp932(line);
+      decoded = utf8 ? Utf8ToUtf16(undecoded) : DecodeCp932(line);
       SplitFields(decoded, setup.delimiter, split);
       first_lost = FirstLostCharacter(ExpandEvent(
           setup.input.event_template, static_cast<int>(event_number), split, setup.count));

@@ -21,6 +21,10 @@ std::string EncodeCp932(std::u16string_view text);
 // again (a byte that is never part of code page 932 text, such as 0xFF); returns how many.
 std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost = '?');
 
+// UTF-8 bytes in code page 932: the same as AppendEncodedCp932(Utf8ToUtf16(utf8), out, lost),
+// through a table, for a CSV saved in UTF-8.
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost = '?');
+
 // The characters of the text that code page 932 cannot hold (a surrogate pair is one), each once,
 // in the order they first appear; at most `most` of them.
 std::vector<std::u16string> LostInCp932(std::u16string_view text, std::size_t most);

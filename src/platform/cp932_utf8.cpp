@@ -72,6 +72,51 @@ class Utf8Table {
 };
 
 // Four bytes stored, of which the length counts: the room after every character allows it.
+// The code page 932 bytes of every character of the basic plane, learnt once from the platform's
+// own encoding: one byte below 0x100, two above (lead, trail), kLost for none.
+class Cp932Table {
+ public:
+  static constexpr std::uint16_t kLost = 0xFFFF;  // FF starts no pair
+
+  static const Cp932Table& Get() {
+    static const Cp932Table table;
+    return table;
+  }
+  std::uint16_t operator[](char16_t c) const { return bytes_[c]; }
+
+ private:
+  Cp932Table() {
+    // Every character followed by LF, which is a character of its own and never a second byte,
+    // in one conversion; the pieces come apart at the LFs again.
+    std::u16string all;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+      if (IsSurrogate(static_cast<char16_t>(c))) continue;
+      all.push_back(static_cast<char16_t>(c));
+      all.push_back(u'\n');
+    }
+    std::string encoded;
+    AppendEncodedCp932(all, encoded, '\xFF');
+    bytes_.fill(kLost);
+    std::size_t at = 0;
+    for (char32_t c = 0; c <= 0xFFFF && at < encoded.size(); ++c) {
+      if (IsSurrogate(static_cast<char16_t>(c))) continue;
+      // U+000A itself is one LF, then its separator.
+      const std::size_t end = c == u'\n' ? at + 1 : encoded.find('\n', at);
+      if (end == std::string::npos) break;
+      const std::size_t size = end - at;
+      const auto b0 = static_cast<unsigned char>(encoded[at]);
+      if (size == 1 && b0 != 0xFF) bytes_[c] = b0;
+      if (size == 2) {
+        bytes_[c] =
+            static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(encoded[at + 1]));
+      }
+      at = end + 1;
+    }
+  }
+
+  std::array<std::uint16_t, 0x10000> bytes_{};
+};
+
 char* Put(char* p, std::uint32_t entry) {
   const std::uint32_t bytes = entry >> 8;
   std::memcpy(p, &bytes, 4);
@@ -134,6 +179,95 @@ void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
   const std::size_t start = out.size();
   out.resize(start + Cp932AsUtf8Room(bytes.size()));
   out.resize(start + Cp932AsUtf8(bytes, out.data() + start));
+}
+
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost) {
+  const Cp932Table& table = Cp932Table::Get();
+  const std::size_t start = out.size();
+  // Never more bytes than the UTF-8 has; sixteen of room for the ASCII copies.
+  out.resize(start + utf8.size() + 16);
+  char* p = out.data() + start;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t lost_count = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (in[i] < 0x80) {
+#ifdef MOGURAPPA_UTF8_BLOCKS
+      while (i + 16 <= n) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sixteen);
+        const auto others = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
+        const std::size_t ascii =
+            others == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(others));
+        i += ascii;
+        p += ascii;
+        if (ascii < 16) break;
+      }
+#endif
+      // ASCII is itself in code page 932, backslash and tilde included.
+      while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
+      continue;
+    }
+    // A character of three bytes, as every kana and kanji is, when it is plainly one: neither
+    // the first bytes whose second byte has a narrower range, nor cut by the end.
+    const unsigned char b0 = in[i];
+    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
+        (in[i + 2] & 0xC0) == 0x80) {
+      const auto c =
+          static_cast<char16_t>((b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+      i += 3;
+      const std::uint16_t bytes = table[c];
+      if (bytes == Cp932Table::kLost) {
+        *p++ = lost;
+        ++lost_count;
+      } else if (bytes < 0x100) {
+        *p++ = static_cast<char>(bytes);
+      } else {
+        *p++ = static_cast<char>(bytes >> 8);
+        *p++ = static_cast<char>(bytes & 0xFF);
+      }
+      continue;
+    }
+    // Any other, by the rules Utf8ToUtf16 reads it by: a byte that starts none, or a sequence
+    // cut short or overlong, is one U+FFFD, and reading goes on at the next byte.
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b0 >= 0xC2 && b0 < 0xE0) {
+      len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 < 0xF0) {
+      len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 < 0xF5) {
+      len = 4, cp = b0 & 0x07, min = 0x10000;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      ok = (in[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (in[i + k] & 0x3F);
+    }
+    ok = ok && cp >= min && cp <= 0x10FFFF &&
+         !(cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)));
+    if (!ok) {
+      *p++ = lost;
+      ++lost_count;
+      ++i;
+      continue;
+    }
+    i += len;
+    // Code page 932 holds nothing beyond the basic plane.
+    const std::uint16_t bytes = cp > 0xFFFF ? Cp932Table::kLost : table[static_cast<char16_t>(cp)];
+    if (bytes == Cp932Table::kLost) {
+      *p++ = lost;
+      ++lost_count;
+    } else if (bytes < 0x100) {
+      *p++ = static_cast<char>(bytes);
+    } else {
+      *p++ = static_cast<char>(bytes >> 8);
+      *p++ = static_cast<char>(bytes & 0xFF);
+    }
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return lost_count;
 }
 
 }  // namespace mogurappa

@@ -35,6 +35,14 @@ void TextFormatWatch::Feed(std::string_view bytes) {
       i += 8;
     }
     if (i >= n) break;
+    // A whole character of three bytes, as every kana and kanji is, checked at once when it lies
+    // in this piece; anything else, or one cut by the piece's end, byte by byte below.
+    if (p[i] >= 0xE1 && p[i] <= 0xEF && p[i] != 0xED && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+        (p[i + 2] & 0xC0) == 0x80) {
+      long_ = true;
+      i += 3;
+      continue;
+    }
     const unsigned char b = p[i++];
     if (b < 0x80) continue;
     if (b >= 0xC2 && b <= 0xDF) {

@@ -162,6 +162,34 @@ TEST(Cp932AsUtf8, IsTheDecodedTextInUtf8ForEveryCharacter) {
   EXPECT_EQ(utf8, Utf16ToUtf8(u"～∥－―￠￡￢\\~"));
 }
 
+// A CSV saved in UTF-8 goes into code page 932 in one step, with the same result as decoding it
+// and encoding the text: every character, and every way bytes can fail to be one.
+TEST(Utf8AsCp932, IsTheDecodedTextInCodePage932) {
+  std::u16string every;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (!IsSurrogate(static_cast<char16_t>(c))) every.push_back(static_cast<char16_t>(c));
+  }
+  every += u"\U00020BB7\U0001F600 ascii run longer than sixteen bytes \\ ~ 〜";
+  const std::vector<std::string> inputs = {
+      Utf16ToUtf8(every),
+      // Overlong, surrogates, beyond U+10FFFF, cut short, a continuation byte alone, bytes
+      // that start nothing, among ASCII and kanji.
+      "a\xC0\xAF"
+      "b\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\x9D"
+      "c\x80\xFF\xFE"
+      "\xE6\x9D\xB1 0123456789abcdef0123\xE6",
+      "\xE6\x9D",
+      "",
+  };
+  for (const std::string& utf8 : inputs) {
+    std::string direct = "kept";
+    std::string through_text = "kept";
+    EXPECT_EQ(AppendUtf8AsCp932(utf8, direct, '\xFF'),
+              AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
+    EXPECT_EQ(direct, through_text) << utf8.size();
+  }
+}
+
 TEST(Cp932AsUtf8, BytesThatAreNoCharacterAreReplacementCharacters) {
   for (const std::string bytes : {"a\xff",
                                   "\x82\x0d"
