@@ -8,8 +8,9 @@ MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 # window and open a settings file with xdg-open for real.
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private-dev fcitx5-frontend-qt6 ibus
   dbus-daemon xvfb xauth xdotool"
-# The window: Qt, its Japanese translations and a Japanese font that fits the layout.
-MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
+# The window: Qt, its Japanese translations, Qt's lrelease for the program's own, and a Japanese
+# font that fits the layout.
+MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
 # GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
