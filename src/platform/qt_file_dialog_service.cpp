@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWindow>
 
@@ -9,6 +11,9 @@
 namespace mogurappa {
 
 namespace {
+
+// As the installed file type names it.
+constexpr char16_t kSettingsFileType[] = u"もぐらっぱ設定ファイル";
 
 struct NameFilter {
   QString description;
@@ -101,6 +106,28 @@ class SaveDialog : public QFileDialog {
   QString confirmed_;
 };
 
+// Qt's own dialog names a settings file by the program's type, also before that type is
+// installed, when the shared database takes *.mgp for another program's file.
+class SettingsFileType : public QObject, public QFileIconProvider {
+ public:
+  explicit SettingsFileType(QObject* owner) : QObject(owner) {}
+
+  QString type(const QFileInfo& info) const override {
+    if (IsSettingsFile(info)) return QString::fromUtf16(kSettingsFileType);
+    return QFileIconProvider::type(info);
+  }
+  QIcon icon(const QFileInfo& info) const override {
+    const QIcon program = QGuiApplication::windowIcon();
+    if (IsSettingsFile(info) && !program.isNull()) return program;
+    return QFileIconProvider::icon(info);
+  }
+
+ private:
+  static bool IsSettingsFile(const QFileInfo& info) {
+    return info.isFile() && info.suffix().compare(QStringLiteral("mgp"), Qt::CaseInsensitive) == 0;
+  }
+};
+
 void SetUp(QFileDialog& dialog, const FileDialogRequest& request) {
   const bool save = request.kind == FileDialogKind::kSave;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -108,6 +135,7 @@ void SetUp(QFileDialog& dialog, const FileDialogRequest& request) {
                                                                : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setNameFilter(QtNameFilter(request.filter));
+  dialog.setIconProvider(new SettingsFileType(&dialog));
   // Qt's own dialog (used where the desktop offers none) opens cramped, its dates cut off.
   dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
 }
