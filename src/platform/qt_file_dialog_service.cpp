@@ -216,6 +216,10 @@ void SetUp(QFileDialog& dialog, const FileDialogRequest& request) {
   dialog.setFileMode(save || !(request.flags & kFileMustExist) ? QFileDialog::AnyFile
                                                                : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  // The replace question is asked here, about the name that will be written (with the suffix
+  // it gets) and in the program's words: a desktop's dialog would ask about the name as typed,
+  // and then this one again. Qt's own dialog asks in SaveDialog::accept().
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setNameFilter(QtNameFilter(request.filter));
   dialog.setIconProvider(new SettingsFileType(&dialog));
   new WholeColumns(dialog);
@@ -276,8 +280,8 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(
     const std::optional<QString> typed = Chosen(dialog);
     if (!typed) return std::nullopt;
     const QString name = dialog.Written(*typed);
-    // Asked about already: by Qt's own dialog here, or by the desktop's about the same name.
-    if (name == dialog.confirmed() || name == *typed) return Native(name);
+    // Asked about already by Qt's own dialog; a desktop's asks nothing (see SetUp()).
+    if (name == dialog.confirmed()) return Native(name);
     if (!IsFileToReplace(name) || AskToReplace(parent_, title, name)) return Native(name);
     // No: back to the dialog, with the name as the user typed it.
     offered = *typed;
