@@ -33,7 +33,7 @@ MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian
 # scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
 MOGURAPPA_BENCH_PACKAGES="time valgrind"
 
-# What ./run needs, and what ./test needs: everything here.
+# What ./run needs (the window alone), and what ./test needs: everything here.
 MOGURAPPA_RUN_PACKAGES="$MOGURAPPA_BUILD_PACKAGES $MOGURAPPA_GUI_PACKAGES"
 MOGURAPPA_ALL_PACKAGES="$MOGURAPPA_RUN_PACKAGES $MOGURAPPA_TEST_PACKAGES $MOGURAPPA_WINDOWS_PACKAGES
   $MOGURAPPA_WINDOWS_QT_PACKAGES $MOGURAPPA_WINDOWS_GUI_PACKAGES $MOGURAPPA_FUZZ_PACKAGES $MOGURAPPA_PACKAGING_PACKAGES $MOGURAPPA_BENCH_PACKAGES"
@@ -49,28 +49,30 @@ missing_packages() {
 }
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root. Anyone
-# else gets one command line to run and the script stops; that line installs what every script
-# here is missing, not only this one's, so that it is needed once. A fresh Debian system may
-# have no sudo, so the line uses su unless sudo is there.
+# else gets, in Japanese and then in English, the one command line that installs them, and the
+# script stops. A fresh Debian system may have no sudo, so the line uses su unless sudo is there.
 ensure_packages() {
   local missing
   missing=$(missing_packages "$@" | tr '\n' ' ')
+  missing=${missing% }
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    local all install
-    # shellcheck disable=SC2086  # the lists are words
-    all=$(missing_packages "$@" $MOGURAPPA_ALL_PACKAGES | sort -u | tr '\n' ' ')
-    install="apt-get update && apt-get install -y --no-install-recommends ${all% }"
-    echo "These Debian packages are missing: ${missing% }" >&2
-    echo "Install them, and all the others that ./run and ./test need, as root, then start again:" >&2
+    local install="apt-get update && apt-get install -y --no-install-recommends $missing" line
     if command -v sudo >/dev/null; then
-      echo "  sudo sh -c '$install'" >&2
+      line="sudo sh -c '$install'"
     else
-      echo "  su -c '$install'" >&2
+      line="su -c '$install'"
     fi
+    {
+      echo "次の Debian パッケージがありません: $missing"
+      echo "root で下の一行を実行して入れてから、もう一度始めてください。"
+      echo "These Debian packages are missing: $missing"
+      echo "Install them as root with this line, then start again:"
+      echo "  $line"
+    } >&2
     exit 1
   fi
-  echo "Installing: ${missing% }"
+  echo "インストールします / Installing: $missing"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   # shellcheck disable=SC2086
@@ -85,7 +87,10 @@ ensure_locale() {
   [[ $name == *.UTF-8 ]] && short=${name%.UTF-8}.utf8
   locale -a 2>/dev/null | grep -qix "$short" && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "The locale $name is missing (the Japanese window tests then run without it); as root: add \"$name UTF-8\" to /etc/locale.gen and run locale-gen." >&2
+    {
+      echo "ロケール $name がありません（日本語のウィンドウのテストはそれなしで動きます）。root で /etc/locale.gen に「$name UTF-8」を加えて locale-gen を実行してください。"
+      echo "The locale $name is missing (the Japanese window tests then run without it); as root: add \"$name UTF-8\" to /etc/locale.gen and run locale-gen."
+    } >&2
     return 0
   fi
   ensure_packages locales
