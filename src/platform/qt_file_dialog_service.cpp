@@ -157,10 +157,22 @@ class WholeColumns : public QObject {
     QHeaderView* header = view->header();
     if (header->count() < 4) return;
     const QFontMetrics metrics = view->fontMetrics();
+    // Every digit as the widest one: a date or a size of other digits is no wider.
+    QChar wide_digit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+      if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(wide_digit)) {
+        wide_digit = digit;
+      }
+    }
     const auto widest = [&](const QStringList& texts) {
       int width = 0;
-      for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
-      // The cell's margins, and a character to spare for a wider digit or a longer name.
+      for (QString text : texts) {
+        for (QChar& c : text) {
+          if (c.isDigit()) c = wide_digit;
+        }
+        width = std::max(width, metrics.horizontalAdvance(text));
+      }
+      // The cell's margins, and a character to spare for a longer name or type.
       return width + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
              2 + metrics.horizontalAdvance(u'0') + metrics.horizontalAdvance(u'あ');
     };
