@@ -201,6 +201,8 @@ class WholeColumns : public QObject {
                            widest({date})};
     int others = 0;
     for (int i = 1; i < 4; ++i) {
+      // A column the user hid in an earlier run (Qt keeps the header's state) stays hidden.
+      if (header->isSectionHidden(i)) continue;
       const int width = std::max({wanted[i], header->sectionSize(i), header->sectionSizeHint(i)});
       header->resizeSection(i, width);
       others += width;
