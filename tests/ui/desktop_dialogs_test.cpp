@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -24,8 +25,10 @@
 #include <functional>
 
 #include "platform/qt_services.h"
+#include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "ui/form1.h"
 #include "ui/window_font.h"
 
 // Last: GDK's X header defines macros (Bool, Status, None) that Qt's and GoogleTest's use as names.
@@ -150,16 +153,25 @@ class GtkFileDialog : public DesktopDialogs {
 
   // Shows the dialog of the request and plays the user through it: each time the GTK dialog
   // comes up, its state is kept and act answers it; every question box is answered in turn.
-  std::optional<std::u16string> Run(
-      const FileDialogRequest& request,
-      std::function<void(GtkFileChooser*, Keys&, unsigned long window)> act,
-      std::vector<QMessageBox::StandardButton> answers = {}) {
+  using Act = std::function<void(GtkFileChooser*, Keys&, unsigned long window)>;
+
+  std::optional<std::u16string> Run(const FileDialogRequest& request, Act act,
+                                    std::vector<QMessageBox::StandardButton> answers = {}) {
+    QWidget parent;
+    parent.show();
+    QtFileDialogService dialogs(&parent);
+    std::optional<std::u16string> chosen;
+    Drive([&] { chosen = dialogs.ShowFileDialog(request); }, std::move(act), std::move(answers));
+    return chosen;
+  }
+
+  // Runs the command that shows the dialog, and plays the user through it.
+  void Drive(const std::function<void()>& command, Act act,
+             std::vector<QMessageBox::StandardButton> answers = {}) {
     Keys keys;
     QElapsedTimer clock;
     clock.start();
     GtkWidget* handled = nullptr;
-    QWidget parent;
-    parent.show();
     User user([&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         questions_.push_back(box->text());
@@ -197,10 +209,8 @@ class GtkFileDialog : public DesktopDialogs {
       shown_.push_back(state);
       act(file_chooser, keys, gdk_x11_window_get_xid(gtk_widget_get_window(chooser)));
     });
-    QtFileDialogService dialogs(&parent);
-    const auto chosen = dialogs.ShowFileDialog(request);
+    command();
     EXPECT_EQ(gtk_questions_, 0) << "GTK asked its own replace question";
-    return chosen;
   }
 
   // Over the whole name in the box (xdotool's "type" would take the rest as text).
@@ -349,6 +359,40 @@ TEST_F(GtkFileDialog, LoadListsSettingsFilesOnlyAndCancelIsNoChoice) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_THAT(shown_[0].filters, ElementsAre(Utf16(u"設定ファイル")));
   EXPECT_TRUE(settings_only);
+}
+
+// The window's own commands through GTK's dialog: 設定保存 offers the CSV file's name as a
+// settings file, and 設定読込 then offers the file saved.
+TEST_F(GtkFileDialog, TheWindowSavesAndLoadsThroughIt) {
+  test_support::WriteBytes(dir_ / "colours.csv", "a,1\r\n");
+  test_support::FakeMessages messages;
+  test_support::FakeViewer viewer;
+  test_support::FakeOutputFolder folder{dir_.path()};
+  QtFileDialogService dialogs;
+  Form1 window({messages, dialogs, viewer, folder});
+  dialogs.SetParent(&window);
+  window.show();
+  window.OpenFile(InDir("colours.csv").toStdU16String());
+  const auto enter = [](GtkFileChooser*, Keys& keys, unsigned long chooser) {
+    keys.Type(chooser, Enter());
+  };
+  Drive([&] { window.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click(); }, enter);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].folder.toStdString(), dir_.path().string());
+  EXPECT_EQ(shown_[0].name.toStdString(), "colours.mgp");
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "colours.mgp"),
+            "9000\r\n" + (dir_ / "colours.csv").string() + "\r\nTrue\r\nFalse\r\n\r\n");
+
+  window.findChild<QLineEdit*>(QStringLiteral("txtStartNo"))->setText(QStringLiteral("1234"));
+  expect_selection_ = InDir("colours.mgp");
+  Drive([&] { window.findChild<QPushButton*>(QStringLiteral("cmdLoad"))->click(); }, enter);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].selected.toStdString(), expect_selection_.toStdString());
+  EXPECT_THAT(shown_[1].filters, ElementsAre(Utf16(u"設定ファイル")));
+  EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txtStartNo"))->text().toStdString(),
+            "9000");
+  EXPECT_THAT(messages.shown, IsEmpty());
+  EXPECT_THAT(questions_, IsEmpty());
 }
 
 // ---- Qt's own dialog, where no platform theme offers one ----
