@@ -198,11 +198,11 @@ class GtkFileDialog : public DesktopDialogs {
       }
       if (chooser == handled || keys.busy()) return;
       // GTK goes to the folder, and selects the offered file of an open dialog, once it has
-      // read the folder.
+      // read the folder: up to 15 seconds on a busy machine.
       auto* file_chooser = GTK_FILE_CHOOSER(chooser);
       const GtkState state = StateOf(file_chooser);
       if ((state.folder.isEmpty() || (!expect_selection_.isEmpty() && state.selected.isEmpty())) &&
-          ++waited_ < 100) {
+          ++waited_ < 300) {
         return;
       }
       handled = chooser;
