@@ -1,9 +1,11 @@
 # Makes the zip a Windows user unpacks and runs (cmake -P, from the windows_zip target):
 # the program, the DLLs it and its Qt plugins load (found by reading their imports), Qt's
-# Japanese translation, and the licence texts of everything shipped with where its source is.
-# Input variables: EXE, QT_PREFIX, RUNTIME_DLLS, QTBASE_JA, OBJDUMP, STRIP, VERSION, SOURCE_DIR, OUT.
+# Japanese translation and the program's own, and the licence texts of everything shipped with
+# where its source is.
+# Input variables: EXE, QT_PREFIX, RUNTIME_DLLS, QTBASE_JA, MOGURAPPA_JA, OBJDUMP, STRIP, VERSION,
+# SOURCE_DIR, OUT.
 cmake_minimum_required(VERSION 3.25)
-foreach(var EXE QT_PREFIX RUNTIME_DLLS QTBASE_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
+foreach(var EXE QT_PREFIX RUNTIME_DLLS QTBASE_JA MOGURAPPA_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "PackageWindows.cmake: ${var} is not set")
   endif()
@@ -92,7 +94,7 @@ foreach(binary IN LISTS binaries)
   endif()
 endforeach()
 
-file(COPY "${QTBASE_JA}" DESTINATION "${stage}/translations")
+file(COPY "${QTBASE_JA}" "${MOGURAPPA_JA}" DESTINATION "${stage}/translations")
 
 # Licences: Qt under the LGPL 3 (which builds on the GPL 3) and the notices of the code it
 # bundles; the GCC runtime under the GPL 3 with its runtime exception; winpthreads (expat).

@@ -85,7 +85,11 @@ if(UNIX AND NOT APPLE)
   # The output file is opened with the desktop's default application for text.
   # Japanese is typed through an input method: Qt brings its own plugin for ibus, fcitx5 needs
   # its Qt 6 frontend.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fcitx5-frontend-qt6")
+  # The desktop's own file dialogs: Qt shows GTK's (GNOME, Xfce, Cinnamon, MATE) only through its
+  # GTK platform theme, and the portal's (sandboxes, KDE) through its portal theme; without them
+  # it shows its own.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "xdg-utils, fcitx5-frontend-qt6, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme")
   # The summary above is the synopsis line; this is the text below it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Paste one condition event as a template with numbered placeholders #1# to #99#,\n\

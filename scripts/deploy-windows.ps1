@@ -1,6 +1,7 @@
 # Makes the folder a user unzips and runs: mogurappa.exe, the Qt libraries and plugins it needs
-# (windeployqt), Qt's Japanese translations (translations\qtbase_ja.qm), the Visual C++ runtime
-# as plain DLLs, and mogurappa-VERSION-windows-x64.zip of it all. Windows only, after the Release build of the `windows` preset:
+# (windeployqt), Qt's Japanese translations and the program's own (translations\qtbase_ja.qm and
+# mogurappa_ja.qm), the Visual C++ runtime as plain DLLs, and mogurappa-VERSION-windows-x64.zip
+# of it all. Windows only, after the Release build of the `windows` preset:
 #
 #   cmake --preset windows
 #   cmake --build --preset windows
@@ -55,6 +56,10 @@ $deployed = Join-Path $OutDir 'mogurappa.exe'
 if ($LASTEXITCODE -ne 0) { Fail "windeployqt failed with exit code $LASTEXITCODE." }
 New-Item -ItemType Directory -Path (Join-Path $OutDir 'translations') | Out-Null
 Copy-Item $translation (Join-Path $OutDir 'translations')
+# The program's own, which the build made beside the program's folder.
+$own = Get-ChildItem -Path $BuildDir -Recurse -Filter 'mogurappa_ja.qm' | Select-Object -First 1
+if (-not $own) { Fail "mogurappa_ja.qm not found under ${BuildDir}: build the windows preset first." }
+Copy-Item $own.FullName (Join-Path $OutDir 'translations')
 
 # The Visual C++ runtime as plain DLLs, so that the folder runs without an installer.
 if (-not $env:VCToolsRedistDir) {
@@ -67,7 +72,8 @@ Copy-Item (Join-Path $crt.FullName '*.dll') $OutDir
 
 # What a user needs to start the window at all, and to see it drawn as a Windows program: the
 # style plugin sits beside the platform plugin, or Qt falls back to its plain Windows 95 look.
-foreach ($needed in @('mogurappa.exe', 'translations\qtbase_ja.qm', 'platforms\qwindows.dll',
+foreach ($needed in @('mogurappa.exe', 'translations\qtbase_ja.qm', 'translations\mogurappa_ja.qm',
+                      'platforms\qwindows.dll',
                       'styles\qwindowsvistastyle.dll', 'msvcp140.dll', 'vcruntime140.dll')) {
   if (-not (Test-Path (Join-Path $OutDir $needed))) { Fail "$needed is missing from $OutDir." }
 }

@@ -5,11 +5,13 @@ MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 # The tests, and the window's Japanese input methods under a virtual X server: Qt's private
 # headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
 # session bus to run its server on; xauth and xdotool for the tests that drag a file onto the
-# window and open a settings file with xdg-open for real.
+# window and open a settings file with xdg-open for real; Qt's GTK platform theme and GTK's
+# headers for the tests of GTK's file dialog, which look into it through GTK.
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private-dev fcitx5-frontend-qt6 ibus
-  dbus-daemon xvfb xauth xdotool"
-# The window: Qt, its Japanese translations and a Japanese font that fits the layout.
-MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic"
+  dbus-daemon xvfb xauth xdotool qt6-gtk-platformtheme libgtk-3-dev"
+# The window: Qt, its Japanese translations, Qt's lrelease for the program's own, and a Japanese
+# font that fits the layout.
+MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
 # GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
 MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
@@ -32,7 +34,7 @@ MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian
 # scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
 MOGURAPPA_BENCH_PACKAGES="time valgrind"
 
-# What ./run needs, and what ./test needs: everything here.
+# What ./run needs (the window alone), and what ./test needs: everything here.
 MOGURAPPA_RUN_PACKAGES="$MOGURAPPA_BUILD_PACKAGES $MOGURAPPA_GUI_PACKAGES"
 MOGURAPPA_ALL_PACKAGES="$MOGURAPPA_RUN_PACKAGES $MOGURAPPA_TEST_PACKAGES $MOGURAPPA_WINDOWS_PACKAGES
   $MOGURAPPA_WINDOWS_QT_PACKAGES $MOGURAPPA_WINDOWS_GUI_PACKAGES $MOGURAPPA_FUZZ_PACKAGES $MOGURAPPA_PACKAGING_PACKAGES $MOGURAPPA_BENCH_PACKAGES"
@@ -48,28 +50,30 @@ missing_packages() {
 }
 
 # ensure_packages PACKAGE...: installs the missing ones with apt-get when run as root. Anyone
-# else gets one command line to run and the script stops; that line installs what every script
-# here is missing, not only this one's, so that it is needed once. A fresh Debian system may
-# have no sudo, so the line uses su unless sudo is there.
+# else gets, in Japanese and then in English, the one command line that installs them, and the
+# script stops. A fresh Debian system may have no sudo, so the line uses su unless sudo is there.
 ensure_packages() {
   local missing
   missing=$(missing_packages "$@" | tr '\n' ' ')
+  missing=${missing% }
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    local all install
-    # shellcheck disable=SC2086  # the lists are words
-    all=$(missing_packages "$@" $MOGURAPPA_ALL_PACKAGES | sort -u | tr '\n' ' ')
-    install="apt-get update && apt-get install -y --no-install-recommends ${all% }"
-    echo "These Debian packages are missing: ${missing% }" >&2
-    echo "Install them, and all the others that ./run and ./test need, as root, then start again:" >&2
+    local install="apt-get update && apt-get install -y --no-install-recommends $missing" line
     if command -v sudo >/dev/null; then
-      echo "  sudo sh -c '$install'" >&2
+      line="sudo sh -c '$install'"
     else
-      echo "  su -c '$install'" >&2
+      line="su -c '$install'"
     fi
+    {
+      echo "次の Debian パッケージがありません: $missing"
+      echo "root で下の一行を実行して入れてから、もう一度始めてください。"
+      echo "These Debian packages are missing: $missing"
+      echo "Install them as root with this line, then start again:"
+      echo "  $line"
+    } >&2
     exit 1
   fi
-  echo "Installing: ${missing% }"
+  echo "インストールします / Installing: $missing"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   # shellcheck disable=SC2086
@@ -84,7 +88,10 @@ ensure_locale() {
   [[ $name == *.UTF-8 ]] && short=${name%.UTF-8}.utf8
   locale -a 2>/dev/null | grep -qix "$short" && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "The locale $name is missing (the Japanese window tests then run without it); as root: add \"$name UTF-8\" to /etc/locale.gen and run locale-gen." >&2
+    {
+      echo "ロケール $name がありません（日本語のウィンドウのテストはそれなしで動きます）。root で /etc/locale.gen に「$name UTF-8」を加えて locale-gen を実行してください。"
+      echo "The locale $name is missing (the Japanese window tests then run without it); as root: add \"$name UTF-8\" to /etc/locale.gen and run locale-gen."
+    } >&2
     return 0
   fi
   ensure_packages locales

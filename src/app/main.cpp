@@ -48,6 +48,7 @@ int main(int argc, char* argv[]) {
   }
 
   mogurappa::InstallJapaneseTranslations(app);
+  mogurappa::KeepMessageBoxTitlesWhole(app);
   mogurappa::UseJapaneseUiFamily();
 
   mogurappa::QtMessageService messages;

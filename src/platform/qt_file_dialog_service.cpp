@@ -1,14 +1,27 @@
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/qt_services.h"
 
 namespace mogurappa {
 
 namespace {
+
+// As the installed file type names it.
+constexpr char16_t kSettingsFileType[] = u"もぐらっぱ設定ファイル";
 
 struct NameFilter {
   QString description;
@@ -101,14 +114,130 @@ class SaveDialog : public QFileDialog {
   QString confirmed_;
 };
 
+// Qt's own dialog names a settings file by the program's type, also before that type is
+// installed, when the shared database takes *.mgp for another program's file.
+class SettingsFileType : public QObject, public QFileIconProvider {
+ public:
+  explicit SettingsFileType(QObject* owner) : QObject(owner) {}
+
+  QString type(const QFileInfo& info) const override {
+    if (IsSettingsFile(info)) return QString::fromUtf16(kSettingsFileType);
+    return QFileIconProvider::type(info);
+  }
+  QIcon icon(const QFileInfo& info) const override {
+    const QIcon program = QGuiApplication::windowIcon();
+    if (IsSettingsFile(info) && !program.isNull()) return program;
+    return QFileIconProvider::icon(info);
+  }
+
+ private:
+  static bool IsSettingsFile(const QFileInfo& info) {
+    return info.isFile() && info.suffix().compare(QStringLiteral("mgp"), Qt::CaseInsensitive) == 0;
+  }
+};
+
+// Qt sizes the columns of its own dialog for English texts, so the Japanese sizes, types and
+// dates come out cut ("45…イト", "もぐ…イル"). Once the dialog is laid out, each column gets
+// room for what it shows for ordinary files, and the dialog grows until they all fit.
+class WholeColumns : public QObject {
+ public:
+  explicit WholeColumns(QFileDialog& dialog) : QObject(&dialog), dialog_(dialog) {
+    dialog.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &dialog_ && event->type() == QEvent::Show) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    auto* view = dialog_.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) return;  // the desktop's own dialog
+    QHeaderView* header = view->header();
+    if (header->count() < 4) return;
+    const QFontMetrics metrics = view->fontMetrics();
+    // Every digit as the widest one: a date or a size of other digits is no wider.
+    QChar wide_digit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+      if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(wide_digit)) {
+        wide_digit = digit;
+      }
+    }
+    const auto widest = [&](const QStringList& texts) {
+      int width = 0;
+      for (QString text : texts) {
+        for (QChar& c : text) {
+          if (c.isDigit()) c = wide_digit;
+        }
+        width = std::max(width, metrics.horizontalAdvance(text));
+      }
+      // The cell's margins, and a character to spare for a longer name or type.
+      return width + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
+             2 + metrics.horizontalAdvance(u'0') + metrics.horizontalAdvance(u'あ');
+    };
+    // Sizes and dates are written in the system's locale, types in the program's language.
+    const QLocale system = QLocale::system();
+    QStringList sizes;
+    for (const qint64 bytes :
+         {qint64(999), (qint64(1) << 20) - 1, (qint64(1) << 30) - 1, (qint64(1) << 40) - 1}) {
+      sizes << system.formattedDataSize(bytes);
+    }
+    QStringList types = {
+        QString::fromUtf16(kSettingsFileType),
+        QGuiApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms")};
+    const QMimeDatabase mime;
+    for (const char* name : {"text/csv", "text/plain", "text/tab-separated-values",
+                             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}) {
+      types << mime.mimeTypeForName(QString::fromLatin1(name)).comment();
+    }
+    const QString date =
+        system.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    const int icon = view->iconSize().isValid()
+                         ? view->iconSize().width()
+                         : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    // An ordinary name: twenty Japanese characters.
+    const int wanted[4] = {widest({QString(20, u'あ')}) + icon + 4, widest(sizes), widest(types),
+                           widest({date})};
+    int others = 0;
+    for (int i = 1; i < 4; ++i) {
+      // A column the user hid in an earlier run (Qt keeps the header's state) stays hidden.
+      if (header->isSectionHidden(i)) continue;
+      const int width = std::max({wanted[i], header->sectionSize(i), header->sectionSizeHint(i)});
+      header->resizeSection(i, width);
+      others += width;
+    }
+    const int name = std::max({wanted[0], header->sectionSize(0), header->sectionSizeHint(0)});
+    // The view's own frame and scroll bar stay as they are; only the columns need room.
+    const int needed =
+        name + others + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+    const int grow = needed - view->width();
+    if (grow > 0) {
+      const QScreen* screen = dialog_.screen();
+      const int most = screen != nullptr ? screen->availableGeometry().width() : 0;
+      dialog_.resize(std::max(dialog_.width(), std::min(dialog_.width() + grow, most)),
+                     dialog_.height());
+    }
+    header->resizeSection(0, name);
+  }
+
+  QFileDialog& dialog_;
+};
+
 void SetUp(QFileDialog& dialog, const FileDialogRequest& request) {
   const bool save = request.kind == FileDialogKind::kSave;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !(request.flags & kFileMustExist) ? QFileDialog::AnyFile
                                                                : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  // The replace question is asked here, about the name that will be written (with the suffix
+  // it gets) and in the program's words: a desktop's dialog would ask about the name as typed,
+  // and then this one again. Qt's own dialog asks in SaveDialog::accept().
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setNameFilter(QtNameFilter(request.filter));
-  // Qt's own dialog (used where the desktop offers none) opens cramped, its dates cut off.
+  dialog.setIconProvider(new SettingsFileType(&dialog));
+  new WholeColumns(dialog);
+  // Qt's own dialog (used where the desktop offers none) opens cramped.
   dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
 }
 
@@ -165,8 +294,8 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(
     const std::optional<QString> typed = Chosen(dialog);
     if (!typed) return std::nullopt;
     const QString name = dialog.Written(*typed);
-    // Asked about already: by Qt's own dialog here, or by the desktop's about the same name.
-    if (name == dialog.confirmed() || name == *typed) return Native(name);
+    // Asked about already by Qt's own dialog; a desktop's asks nothing (see SetUp()).
+    if (name == dialog.confirmed()) return Native(name);
     if (!IsFileToReplace(name) || AskToReplace(parent_, title, name)) return Native(name);
     // No: back to the dialog, with the name as the user typed it.
     offered = *typed;

@@ -1,5 +1,6 @@
 // The GUI tests need one application object, offscreen unless told otherwise, with the
-// program's Japanese translations, in the locale the command line names.
+// program's Japanese translations and its message boxes' room for their titles, in the locale
+// the command line names.
 #include <gmock/gmock.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <string_view>
 
+#include "platform/qt_services.h"
 #include "ui/japanese.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferences.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
   mogurappa::InstallJapaneseTranslations(app);
+  mogurappa::KeepMessageBoxTitlesWhole(app);
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }
