@@ -1,5 +1,6 @@
 // Arbitrary templates and fields: CountPlaceholders, ExpandEvent and the event assembler that
-// the generation run uses must give exactly what the literal sequential passes give.
+// the generation run uses must give exactly what the literal sequential passes give, in code
+// page 932 and in UTF-8.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "generation/event_assembler.h"
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 #include "reference.h"
 #include "support/line_assembler.h"
 
@@ -51,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(assembler.Split(line) == static_cast<std::size_t>(count));
   std::string out;
   assembler.AppendEventLine(event_number, out);
-  FUZZ_CHECK(out == mogurappa::EncodeCp932(*expected_line) + "\r\n");
+  const std::string expected_bytes = mogurappa::EncodeCp932(*expected_line) + "\r\n";
+  FUZZ_CHECK(out == expected_bytes);
+
+  // In UTF-8, as on Linux: the characters of the code page 932 event.
+  mogurappa::test_support::LineAssembler in_utf8(event_template, count, u",",
+                                                 mogurappa::OutputEncoding::kUtf8);
+  FUZZ_CHECK(in_utf8.Split(line) == static_cast<std::size_t>(count));
+  std::string utf8_out;
+  in_utf8.AppendEventLine(event_number, utf8_out);
+  FUZZ_CHECK(utf8_out == mogurappa::Utf16ToUtf8(mogurappa::DecodeCp932(expected_bytes)));
   return 0;
 }

@@ -21,11 +21,13 @@ void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
 
 }  // namespace
 
-CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count)
+CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count,
+                                   OutputEncoding encoding)
     : stretches_of_field_(static_cast<std::size_t>(count)),
       exposed_stretches_of_field_(static_cast<std::size_t>(count)),
       uses_(static_cast<std::size_t>(count)),
-      count_(count) {
+      count_(count),
+      encoding_(encoding) {
   std::vector<std::u16string> placeholders;
   for (int k = 1; k <= count; ++k) placeholders.push_back(Placeholder(k));
   bool high_before = false;  // the last literal between stretches ended with a high surrogate
@@ -49,7 +51,16 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
 
 void CompiledTemplate::AddLiteral(std::u16string_view text) {
   const std::size_t offset = literal_bytes_.size();
-  if (AppendEncodedCp932(text, literal_bytes_, kLostMarker) > 0) loses_characters_ = true;
+  std::string cp932;
+  if (AppendEncodedCp932(text, cp932, kLostMarker) > 0) loses_characters_ = true;
+  if (encoding_ == OutputEncoding::kCp932) {
+    literal_bytes_ += cp932;
+  } else {
+    // Through code page 932, so that the UTF-8 holds exactly its characters.
+    literal_bytes_.resize(offset + Cp932AsUtf8Room(cp932.size()));
+    literal_bytes_.resize(offset + Cp932AsUtf8(cp932, literal_bytes_.data() + offset,
+                                               static_cast<unsigned char>(kLostMarker)));
+  }
   const auto size = static_cast<std::uint32_t>(literal_bytes_.size() - offset);
   if (step_open_) {
     steps_.back().size += size;  // its bytes end where these begin

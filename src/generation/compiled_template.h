@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/output_encoding.h"
+
 namespace mogurappa {
 
 class CompiledTemplate {
@@ -48,7 +50,10 @@ class CompiledTemplate {
     std::uint32_t end;     // one past its last step
   };
 
-  CompiledTemplate(std::u16string_view event_template, int count);
+  // The literals are kept in the encoding the events are written in; a stretch's text, "#" and
+  // digits, is the same in both.
+  CompiledTemplate(std::u16string_view event_template, int count,
+                   OutputEncoding encoding = OutputEncoding::kCp932);
 
   const std::vector<Step>& steps() const { return steps_; }
   const std::vector<Stretch>& stretches() const { return stretches_; }
@@ -56,8 +61,8 @@ class CompiledTemplate {
   // every buffer they are copied from or into has this much room after its end.
   static constexpr std::size_t kCopySlack = 32;
 
-  // Every literal, encoded to code page 932 on its own, with kLostMarker for each character the
-  // code page cannot hold; kCopySlack bytes of room follow.
+  // Every literal, encoded on its own, with kLostMarker for each character code page 932 cannot
+  // hold; kCopySlack bytes of room follow.
   const char* literal_bytes() const { return literal_bytes_.data(); }
   // Some literal holds a character that code page 932 cannot hold, so every event does.
   bool loses_characters() const { return loses_characters_; }
@@ -96,6 +101,7 @@ class CompiledTemplate {
   int count_;
   bool has_split_surrogates_ = false;
   bool loses_characters_ = false;
+  OutputEncoding encoding_;
   // While compiling: the last step has no slot yet and may take more literal bytes.
   bool step_open_ = false;
 };

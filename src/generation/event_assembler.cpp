@@ -105,10 +105,10 @@ void OutputBlock::Append(std::string_view bytes) {
 }
 
 EventAssembler::EventAssembler(std::u16string_view event_template, int count,
-                               std::u16string_view delimiter)
+                               std::u16string_view delimiter, OutputEncoding encoding)
     : event_template_(event_template),
       delimiter_(delimiter),
-      compiled_(event_template, count),
+      compiled_(event_template, count, encoding),
       scanner_(DelimiterByte(delimiter)),
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
@@ -124,6 +124,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   heading_digits_ = heading_.find("0000");
   heading_ += "\r\n";
   field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
+  utf8_ = encoding == OutputEncoding::kUtf8;
 }
 
 std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
@@ -209,6 +210,47 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
       }
     }
   }
+  if (utf8_) {
+    // The literals are UTF-8 already; each field is converted once. The passes find the same in
+    // UTF-8: "#" and the digits are bytes of their own in both encodings.
+    std::size_t room = kSlack;
+    for (std::size_t k = 0; k < fields.size(); ++k) room += Cp932AsUtf8Room(field_bytes_[k].size);
+    if (utf8_fields_room_ < room) {
+      utf8_fields_room_ = 2 * room;
+      utf8_fields_ = std::make_unique_for_overwrite<char[]>(utf8_fields_room_);
+    }
+    char* p = utf8_fields_.get();
+    size = heading_.size() + compiled_.literal_size() + kTrailerSize;
+    if (!(flags & kNeedsConversion) && fields.size() > 1) {
+      // Most lines: the whole line at once, then cut again at its delimiters, which are the same
+      // single bytes in UTF-8 and never part of a longer character there either.
+      const std::size_t n = Cp932AsUtf8(std::string_view(line.data() + fields.front().begin,
+                                                         fields.back().end - fields.front().begin),
+                                        p, static_cast<unsigned char>(kLostMarker));
+      const char delimiter = static_cast<char>(delimiter_[0]);
+      const char* at = p;
+      const char* const end = p + n;
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        const char* stop = k + 1 < fields.size()
+                               ? static_cast<const char*>(std::memchr(at, delimiter, end - at))
+                               : end;
+        field_bytes_[k] = {at, 0, static_cast<std::uint32_t>(stop - at)};
+        size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * (stop - at);
+        at = stop + 1;
+      }
+      p += n;
+    } else {
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        Bytes& field = field_bytes_[k];
+        const std::size_t n = Cp932AsUtf8(std::string_view(field.data, field.size), p,
+                                          static_cast<unsigned char>(kLostMarker));
+        field = {p, 0, static_cast<std::uint32_t>(n)};
+        p += n;
+        size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * n;
+      }
+    }
+    std::memset(p, 0, kSlack);
+  }
   if (troubled) {
     RunPassesOnTroubledStretches();
     size += passed_.size();
@@ -284,6 +326,11 @@ EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std
   AppendEncodedCp932(ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()),
                      bytes, kLostMarker);
   bytes += "\r\n";
+  if (utf8_) {
+    std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');
+    utf8.resize(Cp932AsUtf8(bytes, utf8.data(), static_cast<unsigned char>(kLostMarker)));
+    bytes = std::move(utf8);
+  }
   CountLost(bytes.data(), bytes.data() + bytes.size());
   out.Append(bytes);
   return Path::kLiteralPasses;

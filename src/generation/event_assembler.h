@@ -45,8 +45,10 @@ class EventAssembler {
   // Readable bytes that must follow a line given to Scan or AppendEvent.
   static constexpr std::size_t kLineSlack = FieldScanner::kSlack;
 
-  // count: CountPlaceholders of the template. delimiter: as for SplitFields.
-  EventAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter);
+  // count: CountPlaceholders of the template. delimiter: as for SplitFields. The events are
+  // written in the encoding given: in UTF-8, the characters code page 932 would hold.
+  EventAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter,
+                 OutputEncoding encoding = OutputEncoding::kCp932);
 
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
   // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
@@ -54,8 +56,8 @@ class EventAssembler {
   // delimiter does not allow cutting bytes, or the line is over 4 GiB. Scan and AppendEvent may run
   // on different threads.
   std::size_t Scan(std::string_view line, std::vector<ScannedField>& fields) const;
-  // Appends the event of a line that Scan found to have one field per placeholder, in code page
-  // 932 and followed by CR LF: the bytes that WriteTextLine writes for ExpandEvent's text.
+  // Appends the event of a line that Scan found to have one field per placeholder, followed by
+  // CR LF: in code page 932 the bytes that WriteTextLine writes for ExpandEvent's text.
   Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,
                    OutputBlock& out);
   // How many characters of the last event, and of all events so far, code page 932 could not
@@ -102,6 +104,10 @@ class EventAssembler {
   std::string pass_;
   std::size_t lost_in_last_event_ = 0;
   std::size_t lost_in_all_events_ = 0;
+  bool utf8_ = false;
+  // The fields of the line in UTF-8, each converted once however many slots it fills.
+  std::unique_ptr<char[]> utf8_fields_;
+  std::size_t utf8_fields_room_ = 0;
 };
 
 }  // namespace mogurappa

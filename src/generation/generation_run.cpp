@@ -131,7 +131,8 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
   FileReplacement output(setup.target);
   output.Begin();
-  EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter);
+  EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
+                           setup.encoding);
   // Three threads, each on its own share: this one reads and checks the lines, the next
   // assembles their events into blocks, the last writes the blocks. Memory stays the same
   // however many events there are. Each stage is declared after what its work touches, so that
@@ -142,20 +143,8 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   block.Append("\r\n");  // the empty entry at index 0
   OutputBlock spare_block;
   spare_block.Room(kBlockCapacity);
-  // A buffer for the UTF-8 of one block, made once and never filled first.
-  std::unique_ptr<char[]> in_utf8;
-  std::size_t in_utf8_room = 0;
-  const auto write = [&](std::string_view bytes) {
-    if (setup.encoding == OutputEncoding::kCp932) {
-      output.Write(bytes);
-      return;
-    }
-    if (in_utf8_room < Cp932AsUtf8Room(bytes.size())) {
-      in_utf8_room = Cp932AsUtf8Room(bytes.size());
-      in_utf8 = std::make_unique_for_overwrite<char[]>(in_utf8_room);
-    }
-    output.Write(std::string_view(in_utf8.get(), Cp932AsUtf8(bytes, in_utf8.get())));
-  };
+  // The assembler writes the events in the output's encoding; the rest is ASCII.
+  const auto write = [&](std::string_view bytes) { output.Write(bytes); };
   HandOff<OutputBlock> writer(
       [&](OutputBlock& full) {
         write(full.bytes());

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "generation/output_encoding.h"
 #include "platform/services.h"
 
 namespace mogurappa {
@@ -34,16 +35,6 @@ struct GenerationOutcome {
   std::u16string message;
   std::filesystem::path output;  // the file written and opened, for kWritten
 };
-
-// How the events are written. Code page 932 is the exchange format; a Linux desktop's editors and
-// terminals read UTF-8, and the file then holds exactly the characters the code page 932 file
-// would hold, "?" included.
-enum class OutputEncoding { kCp932, kUtf8 };
-#ifdef _WIN32
-inline constexpr OutputEncoding kPlatformOutputEncoding = OutputEncoding::kCp932;
-#else
-inline constexpr OutputEncoding kPlatformOutputEncoding = OutputEncoding::kUtf8;
-#endif
 
 // Shows the outcome's message itself; the outcome is returned for the caller's information.
 // Every failure is caught here and becomes the unexpected-error notice. A given output path takes

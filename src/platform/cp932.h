@@ -33,9 +33,10 @@ std::vector<std::u16string> LostInCp932(std::u16string_view text, std::size_t mo
 // code page 932 file would hold. Bytes that are no character become U+FFFD, as when decoding.
 void AppendCp932AsUtf8(std::string_view bytes, std::string& out);
 // The same into a buffer of at least Cp932AsUtf8Room(bytes.size()) bytes, for a caller that
-// converts block after block into one buffer; returns the bytes written. No character grows to
-// more than three bytes, and each may be stored as three.
+// converts piece after piece into one buffer; returns the bytes written. No character grows to
+// more than three bytes, and each may be stored as three. A marker byte that is never part of
+// code page 932 text (0xFF, say) is kept as it is, where it would otherwise be U+FFFD.
 constexpr std::size_t Cp932AsUtf8Room(std::size_t bytes) { return 3 * bytes + 3; }
-std::size_t Cp932AsUtf8(std::string_view bytes, char* out);
+std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker = -1);
 
 }  // namespace mogurappa

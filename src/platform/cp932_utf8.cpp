@@ -125,7 +125,7 @@ char* Put(char* p, std::uint32_t entry) {
 
 }  // namespace
 
-std::size_t Cp932AsUtf8(std::string_view bytes, char* out) {
+std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
   static_assert(std::endian::native == std::endian::little, "the entries are read as bytes");
   const Utf8Table& table = Utf8Table::Get();
   char* p = out;
@@ -162,6 +162,10 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out) {
     if (const std::uint32_t one = table.single(in[i]); one != 0) {
       p = Put(p, one);
       ++i;
+      continue;
+    }
+    if (in[i] == kept_marker) {
+      *p++ = static_cast<char>(in[i++]);
       continue;
     }
     // No character: decoded as it would be on its own, one U+FFFD for the byte.

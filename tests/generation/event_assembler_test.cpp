@@ -13,6 +13,7 @@
 #include "generation/generation_run.h"
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 #include "support/fake_services.h"
 #include "support/line_assembler.h"
 #include "support/printing.h"
@@ -44,6 +45,12 @@ std::string LiteralPassBytes(std::u16string_view event_template, int number, std
   SplitFields(DecodeCp932(line), delimiter, fields);
   const int count = CountPlaceholders(event_template);
   return EncodeCp932(ExpandEvent(event_template, number, fields, count)) + "\r\n";
+}
+
+// The same event in the encoding it is written in: in UTF-8, the characters of the code page 932
+// bytes.
+std::string InEncoding(const std::string& cp932, OutputEncoding encoding) {
+  return encoding == OutputEncoding::kCp932 ? cp932 : Utf16ToUtf8(DecodeCp932(cp932));
 }
 
 std::string Join(const std::vector<std::string>& fields, char delimiter) {
@@ -225,7 +232,17 @@ std::string RandomField(Random& random) {
   return field;
 }
 
-TEST(EventAssemblerProperty, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralPasses) {
+class EventAssemblerEncoding : public ::testing::TestWithParam<OutputEncoding> {};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EventAssemblerEncoding,
+                         ::testing::Values(OutputEncoding::kCp932, OutputEncoding::kUtf8),
+                         [](const auto& info) {
+                           return std::string(info.param == OutputEncoding::kCp932 ? "Cp932"
+                                                                                   : "Utf8");
+                         });
+
+TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralPasses) {
+  const OutputEncoding encoding = GetParam();
   Random random(20261222);
   int assembled = 0;
   int passes = 0;
@@ -239,12 +256,12 @@ TEST(EventAssemblerProperty, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralPas
     const std::string line = Join(fields, ',');
     const int number = static_cast<int>(random.Below(10000));
 
-    test_support::LineAssembler assembler(event_template, count, u",");
+    test_support::LineAssembler assembler(event_template, count, u",", encoding);
     ASSERT_EQ(assembler.Split(line), static_cast<std::size_t>(count));
     std::string out;
     const Path path = assembler.AppendEventLine(number, out);
     (path == Path::kAssembled ? assembled : passes) += 1;
-    ASSERT_EQ(out, LiteralPassBytes(event_template, number, line, u","))
+    ASSERT_EQ(out, InEncoding(LiteralPassBytes(event_template, number, line, u","), encoding))
         << "iteration " << iteration << ", " << PathName(path);
   }
   // Both ways must have been tried often, or the comparison proves little.
@@ -273,7 +290,8 @@ TEST(EventAssemblerProperty, LinesOfOneRunDoNotAffectEachOther) {
 
 // Arbitrary bytes, as a damaged or foreign CSV file holds them, cut and converted like the
 // decoded line.
-TEST(EventAssemblerProperty, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLine) {
+TEST_P(EventAssemblerEncoding, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLine) {
+  const OutputEncoding encoding = GetParam();
   Random random(932);
   const std::u16string event_template = u"<#1#|#2#|#3#>";
   for (int iteration = 0; iteration < 20000; ++iteration) {
@@ -285,12 +303,13 @@ TEST(EventAssemblerProperty, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLine)
     if (line.find('\r') != std::string::npos) continue;  // never inside a line
     std::vector<std::u16string> expected;
     SplitFields(DecodeCp932(line), u",", expected);
-    test_support::LineAssembler assembler(event_template, 3, u",");
+    test_support::LineAssembler assembler(event_template, 3, u",", encoding);
     ASSERT_EQ(assembler.Split(line), expected.size()) << "iteration " << iteration;
     if (expected.size() != 3) continue;
     std::string out;
     assembler.AppendEventLine(1234, out);
-    ASSERT_EQ(out, LiteralPassBytes(event_template, 1234, line, u",")) << "iteration " << iteration;
+    ASSERT_EQ(out, InEncoding(LiteralPassBytes(event_template, 1234, line, u","), encoding))
+        << "iteration " << iteration;
   }
 }
 

@@ -12,8 +12,9 @@ namespace mogurappa::test_support {
 
 class LineAssembler {
  public:
-  LineAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter)
-      : assembler_(event_template, count, delimiter) {}
+  LineAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter,
+                OutputEncoding encoding = OutputEncoding::kCp932)
+      : assembler_(event_template, count, delimiter, encoding) {}
 
   // How many fields the line has, as EventAssembler::Scan counts them.
   std::size_t Split(std::string_view line) {
