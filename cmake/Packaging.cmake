@@ -57,6 +57,9 @@ if(UNIX AND NOT APPLE AND MOGURAPPA_BUILD_GUI)
   endmacro()
   _mogurappa_install_gzipped(mogurappa.1.in man/en/mogurappa.1 ${CMAKE_INSTALL_MANDIR}/man1)
   _mogurappa_install_gzipped(mogurappa.ja.1.in man/ja/mogurappa.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  _mogurappa_install_gzipped(mogurappa-cli.1.in man/en/mogurappa-cli.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  _mogurappa_install_gzipped(mogurappa-cli.ja.1.in man/ja/mogurappa-cli.1
+                             ${CMAKE_INSTALL_MANDIR}/ja/man1)
   _mogurappa_install_gzipped(changelog doc/changelog ${CMAKE_INSTALL_DOCDIR})
   add_custom_target(mogurappa_docs ALL DEPENDS ${_mogurappa_docs})
   # Debian wants the copyright file as plain text.

@@ -1,16 +1,15 @@
-// The program as built without the window (a build of the cores alone, such as the Windows cross
-// build): the commands of its command line, so that they are tested on every platform.
+// mogurappa-cli, the console program: the commands that run without a window (--generate,
+// --help, --version), without Qt, for scripts and batch files. On Windows it is a console
+// program, so cmd and PowerShell wait for it and see its exit status.
 #include "app/command_line.h"
 #include "platform/console.h"
 
 int main(int argc, char* argv[]) {
+  mogurappa::SetProgramName(u"mogurappa-cli");
   const std::vector<std::u16string> arguments = mogurappa::CommandLineArguments(argc, argv);
-  if (!mogurappa::WantsCommandWithoutWindow(arguments)) {
-    mogurappa::WriteStandardStream(
-        mogurappa::StandardStream::kError,
-        u"mogurappa: このビルドにはウィンドウがありません。--help で使い方を表示します。\r\n"
-        u"mogurappa: this build has no window. Run mogurappa --help for the usage.\r\n");
-    return mogurappa::kExitNoticeOrUsage;
+  // A file alone, or nothing, would open the window; there is none here.
+  if (mogurappa::ParseCommandLine(arguments).kind == mogurappa::CommandLine::Kind::kWindow) {
+    return mogurappa::ReportUsageError(mogurappa::NoCommandError());
   }
   return mogurappa::RunCommandWithoutWindow(arguments);
 }

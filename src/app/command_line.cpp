@@ -41,10 +41,15 @@ std::optional<std::u16string> ValueAfterEquals(std::u16string_view argument,
   return std::u16string(argument.substr(name.size() + 1));
 }
 
+std::u16string& Name() {
+  static std::u16string name = u"mogurappa";
+  return name;
+}
+
 CommandLine UsageError(std::u16string japanese, std::u16string english) {
   CommandLine line;
   line.kind = CommandLine::Kind::kUsageError;
-  line.error = u"mogurappa: " + japanese + u"\r\nmogurappa: " + english;
+  line.error = Name() + u": " + japanese + u"\r\n" + Name() + u": " + english;
   return line;
 }
 
@@ -302,10 +307,17 @@ int RunCommand(const CommandLine& command, CommandServices& services) {
   return kExitNoticeOrUsage;
 }
 
+void SetProgramName(std::u16string name) { Name() = std::move(name); }
+
+CommandLine NoCommandError() {
+  return UsageError(u"--generate、--help か --version を指定します。",
+                    u"give --generate, --help or --version.");
+}
+
 int ReportUsageError(const CommandLine& command) {
-  WriteStandardStream(StandardStream::kError, command.error +
-                                                  u"\r\n使い方は mogurappa --help で表示されます。"
-                                                  u"\r\nRun mogurappa --help for the usage.\r\n");
+  WriteStandardStream(StandardStream::kError, command.error + u"\r\n使い方は " + Name() +
+                                                  u" --help で表示されます。\r\nRun " + Name() +
+                                                  u" --help for the usage.\r\n");
   return kExitNoticeOrUsage;
 }
 
@@ -329,52 +341,67 @@ std::u16string VersionText() {
 }
 
 std::u16string HelpText() {
-  return u"使い方:\r\n"
-         u"  mogurappa [ファイル]\r\n"
-         u"  mogurappa --generate 設定ファイル.mgp [--output ファイル] [--encoding 文字コード] "
-         u"[--open]\r\n"
-         u"  mogurappa --help | --version\r\n"
-         u"\r\n"
-         u"  ファイル            ウィンドウを開き、.mgp "
-         u"ファイルは設定読込と同じように読み込み、\r\n"
-         u"                      ほかのファイルは CSV ファイルとして指定します。\r\n"
-         u"  --generate 設定ファイル\r\n"
-         u"                      "
-         u"ウィンドウを出さずに、設定ファイルの内容で条件イベントを作成し、\r\n"
-         u"                      ウィンドウと同じ出力フォルダーの tmp.txt に書き出します。\r\n"
-         u"                      メッセージは標準エラー出力に出ます。\r\n"
-         u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。設定ファイルや\r\n"
-         u"                      CSV ファイルそのものには書き出しません。\r\n"
-         u"  --encoding 文字コード\r\n"
-         u"                      cp932（Windows の Shift_JIS）か utf-8 で書き出します。\r\n"
-         u"                      Windows では cp932、ほかでは utf-8 が既定です。\r\n"
-         u"  --open              書き出したファイルをテキストエディターで開きます。\r\n"
-         u"  --help              この説明を表示します。\r\n"
-         u"  --version           バージョンを表示します。\r\n"
-         u"\r\n"
-         u"終了コード: 0 成功、1 警告、2 想定外エラーまたは使い方の誤り\r\n"
-         u"\r\n"
-         u"Usage:\r\n"
-         u"  mogurappa [FILE]\r\n"
-         u"  mogurappa --generate SETTINGS.mgp [--output FILE] [--encoding ENCODING] [--open]\r\n"
-         u"  mogurappa --help | --version\r\n"
-         u"\r\n"
-         u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads it,\r\n"
-         u"                      any other file becomes the CSV file.\r\n"
-         u"  --generate SETTINGS\r\n"
-         u"                      creates the condition events of the settings file without a\r\n"
-         u"                      window, into tmp.txt in the window's output folder.\r\n"
-         u"                      Messages go to the standard error stream.\r\n"
-         u"  --output FILE       writes to FILE instead of tmp.txt; never to the settings file\r\n"
-         u"                      or the CSV file itself.\r\n"
-         u"  --encoding ENCODING\r\n"
-         u"                      writes cp932 (Shift_JIS as Windows writes it) or utf-8;\r\n"
-         u"                      cp932 on Windows and utf-8 elsewhere by default.\r\n"
-         u"  --open              opens the written file in the text editor.\r\n"
-         u"  --help              shows this text.\r\n"
-         u"  --version           shows the version.\r\n"
-         u"\r\n"
-         u"Exit status: 0 success, 1 warning, 2 unexpected error or usage error\r\n";
+  // The window's program takes a file to open; the console program only commands.
+  const bool window = Name() == u"mogurappa";
+  const std::u16string& name = Name();
+  std::u16string text = u"使い方:\r\n";
+  if (window) text += u"  " + name + u" [ファイル]\r\n";
+  text += u"  " + name +
+          u" --generate 設定ファイル.mgp [--output ファイル] [--encoding 文字コード] [--open]\r\n"
+          u"  " +
+          name +
+          u" --help | --version\r\n"
+          u"\r\n";
+  if (window) {
+    text +=
+        u"  ファイル            ウィンドウを開き、.mgp ファイルは設定読込と同じように読み込み、\r\n"
+        u"                      ほかのファイルは CSV ファイルとして指定します。\r\n";
+  }
+  text +=
+      u"  --generate 設定ファイル\r\n"
+      u"                      ウィンドウを出さずに、設定ファイルの内容で条件イベントを作成し、\r\n"
+      u"                      ウィンドウと同じ出力フォルダーの tmp.txt に書き出します。\r\n"
+      u"                      メッセージは標準エラー出力に出ます。\r\n"
+      u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。設定ファイルや\r\n"
+      u"                      CSV ファイルそのものには書き出しません。\r\n"
+      u"  --encoding 文字コード\r\n"
+      u"                      cp932（Windows の Shift_JIS）か utf-8 で書き出します。\r\n"
+      u"                      Windows では cp932、ほかでは utf-8 が既定です。\r\n"
+      u"  --open              書き出したファイルをテキストエディターで開きます。\r\n"
+      u"  --help              この説明を表示します。\r\n"
+      u"  --version           バージョンを表示します。\r\n"
+      u"\r\n"
+      u"終了コード: 0 成功、1 警告、2 想定外エラーまたは使い方の誤り\r\n"
+      u"\r\n"
+      u"Usage:\r\n";
+  if (window) text += u"  " + name + u" [FILE]\r\n";
+  text += u"  " + name +
+          u" --generate SETTINGS.mgp [--output FILE] [--encoding ENCODING] [--open]\r\n"
+          u"  " +
+          name +
+          u" --help | --version\r\n"
+          u"\r\n";
+  if (window) {
+    text +=
+        u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads it,\r\n"
+        u"                      any other file becomes the CSV file.\r\n";
+  }
+  text +=
+      u"  --generate SETTINGS\r\n"
+      u"                      creates the condition events of the settings file without a\r\n"
+      u"                      window, into tmp.txt in the window's output folder.\r\n"
+      u"                      Messages go to the standard error stream.\r\n"
+      u"  --output FILE       writes to FILE instead of tmp.txt; never to the settings file\r\n"
+      u"                      or the CSV file itself.\r\n"
+      u"  --encoding ENCODING\r\n"
+      u"                      writes cp932 (Shift_JIS as Windows writes it) or utf-8;\r\n"
+      u"                      cp932 on Windows and utf-8 elsewhere by default.\r\n"
+      u"  --open              opens the written file in the text editor.\r\n"
+      u"  --help              shows this text.\r\n"
+      u"  --version           shows the version.\r\n"
+      u"\r\n"
+      u"Exit status: 0 success, 1 warning, 2 unexpected error or usage error\r\n";
+  return text;
 }
 
 }  // namespace mogurappa

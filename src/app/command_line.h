@@ -57,6 +57,11 @@ int RunCommand(const CommandLine& command, CommandServices& services);
 // The usage error of a window's command line, on the standard error stream; the exit status.
 int ReportUsageError(const CommandLine& command);
 
+// The name the texts give the program: "mogurappa" unless the console program says otherwise.
+void SetProgramName(std::u16string name);
+// The usage error of a command line that names no command, for the console program.
+CommandLine NoCommandError();
+
 // RunCommand with the real services: messages on the standard error stream, the system's
 // viewer, and the output folder the window uses.
 int RunCommandWithoutWindow(const std::vector<std::u16string>& arguments);

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "console.h"
+#include "cp932.h"
 #include "unicode.h"
 
 namespace mogurappa {
@@ -49,7 +50,24 @@ void WriteStandardStream(StandardStream stream, std::u16string_view text) {
                     static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
-  const std::string bytes = Utf16ToUtf8(text);
+  // Redirected: in the console's code page, or the ANSI code page without a console, as cmd's
+  // `type` and `for /f` read what a program writes; code page 932 by the program's own table.
+  UINT code_page = ::GetConsoleOutputCP();
+  if (code_page == 0) code_page = ::GetACP();
+  std::string bytes;
+  if (code_page == 932) {
+    bytes = EncodeCp932(text);
+  } else if (code_page == CP_UTF8) {
+    bytes = Utf16ToUtf8(text);
+  } else {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int size = static_cast<int>(text.size());
+    const int n = ::WideCharToMultiByte(code_page, 0, wide, size, nullptr, 0, nullptr, nullptr);
+    if (n > 0) {
+      bytes.resize(static_cast<std::size_t>(n));
+      ::WideCharToMultiByte(code_page, 0, wide, size, bytes.data(), n, nullptr, nullptr);
+    }
+  }
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -29,9 +30,22 @@ constexpr char kNewline[] = "\r\n";
 constexpr char kNewline[] = "\n";
 #endif
 
-std::filesystem::path Program() {
+// The programs that run the commands, by name.
+std::vector<std::string> Programs() {
+  std::vector<std::string> names;
+  std::string list = MOGURAPPA_PROGRAMS;
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    names.push_back(list.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return names;
+}
+
+std::filesystem::path Program(const std::string& name) {
   ExecutableFolderService folder;
-  return folder.ProgramFolder().value() / MOGURAPPA_PROGRAM_FROM_TESTS;
+  return folder.ProgramFolder().value() / MOGURAPPA_PROGRAMS_FROM_TESTS /
+         (name + MOGURAPPA_EXECUTABLE_SUFFIX);
 }
 
 // "絵" and "東京" in code page 932.
@@ -75,7 +89,8 @@ std::string Utf8(std::u16string_view text) {
   return out;
 }
 
-class CommandWithoutWindow : public ::testing::Test {
+// The console program, and the window's program with the same commands.
+class CommandWithoutWindow : public ::testing::TestWithParam<std::string> {
  protected:
   // A settings file as the window saves it, but with a relative CSV path, as one written by hand.
   std::string Settings(const std::string& start, const std::string& csv, const char* kanma,
@@ -98,10 +113,10 @@ class CommandWithoutWindow : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::filesystem::path program_ = Program();
+  std::filesystem::path program_ = Program(GetParam());
 };
 
-TEST_F(CommandWithoutWindow, WritesTheEventsOfTheSettingsFileAndNamesTheFile) {
+TEST_P(CommandWithoutWindow, WritesTheEventsOfTheSettingsFileAndNamesTheFile) {
   WriteWork();
   const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt"});
   ASSERT_TRUE(run.started);
@@ -116,7 +131,7 @@ TEST_F(CommandWithoutWindow, WritesTheEventsOfTheSettingsFileAndNamesTheFile) {
 
 // As a file manager starts it: the settings file elsewhere than the current folder, its CSV
 // beside it.
-TEST_F(CommandWithoutWindow, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) {
+TEST_P(CommandWithoutWindow, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) {
   std::filesystem::create_directories(dir_ / "job" / "sjis");
   WriteBytes(dir_ / "job" / "sjis" / "data.csv", kCsv);
   WriteBytes(dir_ / "job" / "rel.mgp", Settings("0007", "sjis/data.csv", "True", "X=#1#\r\nY=#2#"));
@@ -126,7 +141,7 @@ TEST_F(CommandWithoutWindow, ARelativeCsvPathIsTakenFromTheSettingsFilesFolder) 
 }
 
 // Code page 932 is Windows' default and what other Windows users exchange; UTF-8 Linux's.
-TEST_F(CommandWithoutWindow, EncodingChoosesTheEventsEncodingOnEverySystem) {
+TEST_P(CommandWithoutWindow, EncodingChoosesTheEventsEncodingOnEverySystem) {
   WriteWork();
   const struct {
     std::vector<std::string> args;
@@ -147,7 +162,7 @@ TEST_F(CommandWithoutWindow, EncodingChoosesTheEventsEncodingOnEverySystem) {
 }
 
 // "?" in the events is named on the standard error stream, and the run still succeeds.
-TEST_F(CommandWithoutWindow, CharactersWrittenAsQuestionMarksAreNamed) {
+TEST_P(CommandWithoutWindow, CharactersWrittenAsQuestionMarksAreNamed) {
   WriteBytes(dir_ / "data.csv", "\xEF\xBB\xBF" + Utf8(u"森鷗外\r\n"));
   WriteBytes(dir_ / "work.mgp", Settings("1", "data.csv", "True", "#1#"));
   const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt"});
@@ -158,7 +173,7 @@ TEST_F(CommandWithoutWindow, CharactersWrittenAsQuestionMarksAreNamed) {
 }
 
 // The output never takes the place of the files it is made from, by any name.
-TEST_F(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError) {
+TEST_P(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError) {
   WriteWork();
   std::vector<std::string> names = {"data.csv", "work.mgp", "./sub/../data.csv"};
   std::filesystem::create_directory(dir_ / "sub");
@@ -178,7 +193,7 @@ TEST_F(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError)
   EXPECT_EQ(ReadBytes(dir_ / "work.mgp"), Settings("0007", "data.csv", "True", "X=#1#\r\nY=#2#"));
 }
 
-TEST_F(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
+TEST_P(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
   WriteWork();
   const ProgramRun run = Run({"--output=events.txt", "--generate=work.mgp"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -187,7 +202,7 @@ TEST_F(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
 
 // The window's checks, in the window's order, with its texts; a failed run leaves the earlier
 // output exactly as it was.
-TEST_F(CommandWithoutWindow, ChecksAsTheWindowDoesAndKeepsTheEarlierOutput) {
+TEST_P(CommandWithoutWindow, ChecksAsTheWindowDoesAndKeepsTheEarlierOutput) {
   struct Case {
     std::string settings;
     int status;
@@ -228,7 +243,7 @@ TEST_F(CommandWithoutWindow, ChecksAsTheWindowDoesAndKeepsTheEarlierOutput) {
   }
 }
 
-TEST_F(CommandWithoutWindow, ASettingsFileThatCannotBeReadIsAWarningNamingIt) {
+TEST_P(CommandWithoutWindow, ASettingsFileThatCannotBeReadIsAWarningNamingIt) {
   const ProgramRun run = Run({"--generate", "absent.mgp", "--output", "events.txt"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr(Utf8(u"設定ファイルを読み込めませんでした。")));
@@ -236,7 +251,7 @@ TEST_F(CommandWithoutWindow, ASettingsFileThatCannotBeReadIsAWarningNamingIt) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "events.txt"));
 }
 
-TEST_F(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
+TEST_P(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
   WriteWork();
   const std::vector<std::vector<std::string>> cases = {
       {"--generate"},
@@ -259,13 +274,13 @@ TEST_F(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
     SCOPED_TRACE(args.back());
     const ProgramRun run = Run(args);
     EXPECT_EQ(run.exit_status, 2) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("mogurappa --help"));
+    EXPECT_THAT(run.err, HasSubstr(GetParam() + " --help"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "events.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp.txt"));
   }
 }
 
-TEST_F(CommandWithoutWindow, HelpAndVersionInJapaneseAndEnglish) {
+TEST_P(CommandWithoutWindow, HelpAndVersionInJapaneseAndEnglish) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_THAT(help.out, HasSubstr(Utf8(u"使い方")));
@@ -280,7 +295,7 @@ TEST_F(CommandWithoutWindow, HelpAndVersionInJapaneseAndEnglish) {
 }
 
 // Without --output: tmp.txt where the window writes it, beside a copy that may write there.
-TEST_F(CommandWithoutWindow, WritesTmpTxtBesideACopyOfTheProgram) {
+TEST_P(CommandWithoutWindow, WritesTmpTxtBesideACopyOfTheProgram) {
   WriteWork();
   std::filesystem::create_directory(dir_ / "copy");
   const std::filesystem::path copy = dir_ / "copy" / program_.filename();
@@ -300,7 +315,7 @@ TEST_F(CommandWithoutWindow, WritesTmpTxtBesideACopyOfTheProgram) {
 
 #ifndef _WIN32
 // The viewer is the desktop's opener, found on PATH; here a script that records its arguments.
-TEST_F(CommandWithoutWindow, OpensTheViewerOnlyWithOpenAndReportsItsFailure) {
+TEST_P(CommandWithoutWindow, OpensTheViewerOnlyWithOpenAndReportsItsFailure) {
   WriteWork();
   std::filesystem::create_directory(dir_ / "bin");
   const std::filesystem::path opener = dir_ / "bin" / "xdg-open";
@@ -332,7 +347,7 @@ TEST_F(CommandWithoutWindow, OpensTheViewerOnlyWithOpenAndReportsItsFailure) {
 
 // Without a desktop the opener runs the editor itself, until the editor is closed: the command
 // does not wait for that, nor does a script that reads its standard output.
-TEST_F(CommandWithoutWindow, OpenDoesNotWaitForTheEditor) {
+TEST_P(CommandWithoutWindow, OpenDoesNotWaitForTheEditor) {
   WriteWork();
   std::filesystem::create_directory(dir_ / "bin");
   const std::filesystem::path opener = dir_ / "bin" / "xdg-open";
@@ -352,6 +367,28 @@ TEST_F(CommandWithoutWindow, OpenDoesNotWaitForTheEditor) {
   EXPECT_EQ(::kill(editor, SIGTERM), 0);
 }
 #endif
+
+// The console program has no window to open a file in, nor to open with no arguments.
+TEST(ConsoleProgram, NeedsACommand) {
+  TempDir dir;
+  WriteBytes(dir / "work.mgp", "1\r\n\r\nTrue\r\nFalse\r\n#1#\r\n");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"work.mgp"}, {"--", "--generate"}}) {
+    const ProgramRun run = test_support::RunProgram(Program("mogurappa-cli"), args, dir.path(),
+                                                    ProgramEnvironment{{"DISPLAY"}, {}});
+    EXPECT_EQ(run.exit_status, 2) << args.size();
+    EXPECT_THAT(run.err, HasSubstr("--generate")) << args.size();
+    EXPECT_THAT(run.err, HasSubstr("mogurappa-cli --help")) << args.size();
+    EXPECT_THAT(run.out, IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandWithoutWindow, ::testing::ValuesIn(Programs()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace mogurappa
