@@ -4,6 +4,8 @@
 //   mogurappa_bench [--pairs N]   every workload; one "name value" line per result
 //   mogurappa_bench --only W1 [N] makes W1 and runs the generation N times (default 1) and
 //                                 nothing else: for peak memory, and for callgrind
+//   mogurappa_bench --make W1 DIR makes W1 in DIR, its settings file as DIR/W1.mgp, for the
+//                                 whole-process figures of scripts/bench
 //
 // The run and its floors take turns inside one loop, so each pair meets the machine in the same
 // state (write-back of one spills into the other either way), and which goes first alternates.
@@ -24,6 +26,7 @@
 #include "baselines.h"
 #include "fake_services.h"
 #include "generation/generation_run.h"
+#include "platform/cp932.h"
 #include "workload.h"
 
 namespace mogurappa::bench {
@@ -143,10 +146,27 @@ std::filesystem::path MakeFolder() {
   return pattern;
 }
 
+// The workload as a user keeps it: the CSV file and a settings file that names it.
+int MakeOnDisk(const char* name, const std::filesystem::path& folder) {
+  for (const WorkloadShape& shape : kShapes) {
+    if (std::strcmp(name, shape.name) != 0) continue;
+    std::filesystem::create_directories(folder);
+    const Workload workload = MakeWorkload(shape, folder);
+    std::ofstream settings(folder / (std::string(name) + ".mgp"), std::ios::binary);
+    const std::string csv = std::filesystem::absolute(workload.csv).string();
+    settings << "0\r\n" << csv << "\r\nTrue\r\nFalse\r\n"
+             << EncodeCp932(workload.event_template) << "\r\n";
+    return settings ? 0 : 1;
+  }
+  std::fprintf(stderr, "mogurappa_bench: no workload %s\n", name);
+  return 2;
+}
+
 int Main(int argc, char** argv) {
   int pairs = 11;
   const char* only = nullptr;
   int only_runs = 1;
+  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) return MakeOnDisk(argv[2], argv[3]);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
       pairs = std::max(1, std::atoi(argv[++i]));
