@@ -5,13 +5,11 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "generation/event_assembler.h"
-#include "generation/hand_off.h"
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
 #include "platform/cp932.h"
@@ -44,31 +42,6 @@ std::u16string OverflowWarning(std::int64_t line) {
   return Digits(line) +
          u"行目の作業時に条件イベント番号が9999を超えてしまいました。作業を中止します。";
 }
-
-// Lines that passed their checks, copied out of the reader's block with their fields, for the
-// thread that assembles their events.
-struct LineBatch {
-  // About this many bytes of lines go over at a time; a longer line is not copied at all.
-  static constexpr std::size_t kBytes = 256 << 10;
-
-  struct Line {
-    int event_number;
-    std::int64_t empty_before;  // empty CSV lines just before it
-    std::size_t offset;         // in bytes
-    std::size_t size;
-    std::size_t first_field;  // in fields
-    std::size_t field_count;  // one per placeholder, or none where the bytes are not cut
-  };
-  std::vector<Line> lines;
-  std::string bytes;  // a line's fields are copied from here in blocks that may run past its end
-  std::vector<ScannedField> fields;
-
-  void clear() {
-    lines.clear();
-    bytes.clear();
-    fields.clear();
-  }
-};
 
 std::u16string Delimiter(const GenerationInput& input) {
   if (input.comma_selected) return u",";
@@ -133,50 +106,15 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   output.Begin();
   EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
                            setup.encoding);
-  // Three threads, each on its own share: this one reads and checks the lines, the next
-  // assembles their events into blocks, the last writes the blocks. Memory stays the same
-  // however many events there are. Each stage is declared after what its work touches, so that
-  // its thread has ended before any of that goes, on every return.
+  // The events of about a megabyte of lines go to the file at a time, so memory stays the same
+  // however many events there are. All on this thread: a writer or an assembler of their own
+  // saved less than the spread of the timings and cost a third more processor time (see
+  // scripts/bench), and every outcome keeps its order without being handed over.
   constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
   OutputBlock block;
   block.Room(kBlockCapacity);
   block.Append("\r\n");  // the empty entry at index 0
-  OutputBlock spare_block;
-  spare_block.Room(kBlockCapacity);
-  // The assembler writes the events in the output's encoding; the rest is ASCII.
-  const auto write = [&](std::string_view bytes) { output.Write(bytes); };
-  HandOff<OutputBlock> writer(
-      [&](OutputBlock& full) {
-        write(full.bytes());
-        full.clear();
-      },
-      std::move(spare_block));
-  auto assemble = [&](const LineBatch::Line& line, std::string_view bytes,
-                      std::span<const ScannedField> fields) {
-    // Empty CSV lines become empty output lines only when an event follows them.
-    for (std::int64_t i = 0; i < line.empty_before; ++i) block.Append("\r\n");
-    assembler.AppendEvent(line.event_number, bytes, fields, block);
-    if (block.size() >= FileReplacement::kBufferSize) writer.Hand(block);
-  };
-  HandOff<LineBatch> assembly(
-      [&](LineBatch& batch) {
-        batch.bytes.append(EventAssembler::kLineSlack, '\0');
-        for (const LineBatch::Line& line : batch.lines) {
-          assemble(line, std::string_view(batch.bytes).substr(line.offset, line.size),
-                   std::span(batch.fields).subspan(line.first_field, line.field_count));
-        }
-        batch.clear();
-      },
-      LineBatch());
-  // Every outcome is the one that assembling and writing each line at once would give, so
-  // what the other threads met before it comes first.
-  auto settle = [&] {
-    assembly.Finish();
-    writer.Finish();
-  };
-
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
-  LineBatch batch;
   std::string_view line;
   std::vector<ScannedField> fields;
   std::string transcoded;
@@ -190,10 +128,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   std::int64_t first_lost_line = 0;
   std::vector<std::u16string> split;
   while (csv.ReadLineInPlace(line)) {
-    if (format_now() != format) {
-      settle();
-      return format_now();
-    }
+    if (format_now() != format) return format_now();
     ++position;
     // Bytes of either encoding decode to no characters only when there are none.
     if (line.empty()) {
@@ -213,13 +148,11 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
     }
     const std::size_t field_count = assembler.Scan(line, fields);
     if (field_count != static_cast<std::size_t>(setup.count)) {
-      settle();
       if (const std::optional<TextFormat> other = warning_stands()) return *other;
       return Warning(FieldCountWarning(setup.count, position, field_count));
     }
     const std::int64_t event_number = setup.start + position - 1;
     if (event_number > kMaxEventNumber) {
-      settle();
       if (const std::optional<TextFormat> other = warning_stands()) return *other;
       return Warning(OverflowWarning(position));
     }
@@ -233,39 +166,20 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
           setup.input.event_template, static_cast<int>(event_number), split, setup.count));
       first_lost_line = position;
     }
-    const LineBatch::Line entry{static_cast<int>(event_number),
-                                empty_lines_pending,
-                                batch.bytes.size(),
-                                line.size(),
-                                batch.fields.size(),
-                                fields.size()};
-    empty_lines_pending = 0;
-    if (line.size() >= LineBatch::kBytes) {
-      // Not copied: assembled here, where it lies, once the thread has done the lines before.
-      assembly.Hand(batch);
-      assembly.Wait();
-      assemble(entry, line, fields);
-      continue;
+    // Empty CSV lines become empty output lines only when an event follows them.
+    for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
+    assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+    if (block.size() >= FileReplacement::kBufferSize) {
+      output.Write(block.bytes());
+      block.clear();
     }
-    batch.lines.push_back(entry);
-    batch.bytes.append(line);
-    batch.fields.insert(batch.fields.end(), fields.begin(), fields.end());
-    if (batch.bytes.size() >= LineBatch::kBytes) assembly.Hand(batch);
   }
-  if (csv.failed()) {
-    settle();
-    return Notice(csv.error());
-  }
+  if (csv.failed()) return Notice(csv.error());
   // The last block can still change the format: a character cut off at the very end.
-  if (format_now() != format) {
-    settle();
-    return format_now();
-  }
+  if (format_now() != format) return format_now();
   csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
-  assembly.Hand(batch);
-  settle();
-  write(block.bytes());
+  output.Write(block.bytes());
   if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
   GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output.target()};
   if (assembler.lost_in_all_events() > 0) {

@@ -370,11 +370,10 @@ TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
   EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), expected);
 }
 
-// The run hands lines from one thread to the next in batches, and blocks of events to a third:
-// far more output than a block, far more lines than a batch, and a line longer than a batch,
-// which is not copied, between short ones. Every event comes in order, as the passes give it,
-// and a warning on the last line still leaves the earlier tmp.txt alone.
-TEST_F(GenerationRunOutput, EventsCrossTheRunsThreadsInOrder) {
+// The run writes its events a block at a time: far more output than a block, many short lines,
+// and one long line between short ones. Every event comes in order, as the passes give it, and a
+// warning on the last line still leaves the earlier tmp.txt alone.
+TEST_F(GenerationRunOutput, EventsComeInOrderAcrossTheOutputsBlocks) {
   struct Case {
     const char* name;
     std::u16string event_template;
@@ -384,7 +383,7 @@ TEST_F(GenerationRunOutput, EventsCrossTheRunsThreadsInOrder) {
   const Case cases[] = {
       {"ManyBlocks", u"#1#:" + std::u16string(3000, u'あ') + u"#2#", 1500,
        [](int i) { return std::to_string(i) + (i % 7 == 0 ? ",#1#" : ",v"); }},
-      {"ManyBatches", u"#1#|#2#\r\n##1#2#", 5000,
+      {"ManyShortLines", u"#1#|#2#\r\n##1#2#", 5000,
        [](int i) {
          if (i % 11 == 5) return std::string();
          return std::string(300, static_cast<char>('a' + i % 26)) +
@@ -393,7 +392,7 @@ TEST_F(GenerationRunOutput, EventsCrossTheRunsThreadsInOrder) {
                                : ",\x82\xa0") +
                 std::to_string(i);
        }},
-      {"ALineLongerThanABatch", u"<#1#><#2#>", 200,
+      {"ALongLine", u"<#1#><#2#>", 200,
        [](int i) {
          return std::string(i == 100 ? 300 << 10 : 50, 'x') + (i % 3 == 0 ? ",1" : ",\x88\x9f");
        }},
