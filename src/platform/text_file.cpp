@@ -31,8 +31,9 @@ bool TextReader::Open(const std::filesystem::path& path) {
   eof_ = failed_ = false;
   format_ = TextFormat();
   watch_ = TextFormatWatch();
-  // Zeroed once: the slack after the block is read, never written.
-  if (!block_) block_ = std::make_unique<char[]>(kBlockSize + kLineSlack);
+  // Filled by the reads, not first: only the slack after what a read gives is zeroed, so that
+  // every byte the scan looks at past a line's end is one that was written.
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize + kLineSlack);
   if (file_.Open(path)) return true;
   failed_ = true;
   return false;
@@ -44,6 +45,7 @@ bool TextReader::Fill() {
   const std::ptrdiff_t n = file_.Read(block_.get(), kBlockSize);
   pos_ = 0;
   end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::memset(block_.get() + end_, 0, kLineSlack);
   if (n < 0) failed_ = true;
   if (n <= 0) eof_ = true;
   // After a rewind the bytes come again; the watch has seen them.
