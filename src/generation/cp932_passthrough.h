@@ -4,19 +4,21 @@
 
 #include <array>
 #include <bit>
-#include <bitset>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/cp932_tables.h"
 
 namespace mogurappa {
 
 class Cp932Passthrough {
  public:
-  // Learnt once from the platform's own conversion, so it can never disagree with it.
+  // Made when the program is built, from the tables of the platform's conversion (whose tests
+  // check them against it), so that no run pays for it.
   static const Cp932Passthrough& Get();
 
   // A byte that is a whole character by itself and survives the round trip.
-  bool single(unsigned char byte) const { return single_[byte]; }
+  bool single(unsigned char byte) const { return single_[byte] != 0; }
   // The two bytes at p are a two-byte character that survives the round trip. One load of
   // both and one of the table: this is done for every two-byte character of every line.
   bool pair_at(const unsigned char* p) const {
@@ -28,10 +30,30 @@ class Cp932Passthrough {
     return pairs_[both];
   }
 
- private:
-  Cp932Passthrough();
+  constexpr Cp932Passthrough() {
+    for (int b = 0; b < 256; ++b) {
+      const std::uint32_t entry = cp932::Single(static_cast<unsigned char>(b));
+      const std::uint32_t c = entry & cp932::kCharacter;
+      // A character that stands for nothing but the byte it came from: ASCII only from that
+      // same ASCII byte.
+      const bool plain = b < 0x80 ? c == static_cast<std::uint32_t>(b) : c >= 0x80;
+      single_[b] = (entry & cp932::kCanonical) && plain;
+    }
+    for (int lead = 0x80; lead < 256; ++lead) {
+      if (single_[lead]) continue;
+      for (int trail = 0x40; trail < 256; ++trail) {
+        const std::uint32_t entry =
+            cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        const std::uint32_t c = entry & cp932::kCharacter;
+        const bool plain = c >= 0x80 && c != 0xFFFD && !(c >= 0xD800 && c <= 0xDFFF);
+        pairs_[static_cast<std::size_t>(trail) << 8 | static_cast<std::size_t>(lead)] =
+            (entry & cp932::kCanonical) && plain;
+      }
+    }
+  }
 
-  std::bitset<256> single_;
+ private:
+  std::array<std::uint8_t, 256> single_{};
   // Indexed by lead | trail << 8: the byte order of a little-endian load of the pair. Of its
   // 64 KiB a run touches only the rows of the characters its file holds.
   std::array<std::uint8_t, 256 * 256> pairs_{};

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cp932.h"
+#include "cp932_stand_in.h"
+#include "cp932_tables.h"
 #include "unicode.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -15,108 +17,86 @@
 namespace mogurappa {
 namespace {
 
-// The UTF-8 bytes of every character of code page 932, learnt once from the platform's own
-// decoding so that the two never disagree: by the character's first byte, and by its two bytes.
-// An entry holds the length in its low byte, then up to three bytes of UTF-8.
+// The UTF-8 bytes of every character of code page 932, from the tables of the platform's
+// conversion: by the character's first byte, and by its two bytes. An entry holds the length in
+// its low byte, then up to three bytes of UTF-8; 0 for no character.
+constexpr std::uint32_t Utf8Entry(std::uint32_t entry) {
+  if (!(entry & cp932::kValid)) return 0;
+  const std::uint32_t c = entry & cp932::kCharacter;
+  if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  if (c < 0x80) return 1 | c << 8;
+  if (c < 0x800) return 2 | (0xC0 | c >> 6) << 8 | (0x80 | (c & 0x3F)) << 16;
+  return 3 | (0xE0 | c >> 12) << 8 | (0x80 | ((c >> 6) & 0x3F)) << 16 | (0x80 | (c & 0x3F)) << 24;
+}
+
 class Utf8Table {
  public:
-  static const Utf8Table& Get() {
-    static const Utf8Table table;
-    return table;
-  }
+  static const Utf8Table& Get();
   std::uint32_t single(unsigned char b) const { return single_[b]; }
   std::uint32_t pair(unsigned char lead, unsigned char trail) const {
     return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
   }
 
- private:
-  static std::uint32_t Entry(std::u16string_view decoded) {
-    // One character of the basic plane, no replacement: anything else is looked at the slow way.
-    if (decoded.size() != 1 || decoded[0] == u'\uFFFD' || IsSurrogate(decoded[0])) return 0;
-    const std::string utf8 = Utf16ToUtf8(decoded);
-    std::uint32_t entry = static_cast<std::uint32_t>(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i])) << (8 * (i + 1));
-    }
-    return entry;
-  }
-
-  Utf8Table() {
-    for (int b = 0; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      single_[b] = Entry(DecodeCp932(std::string_view(&byte, 1)));
-    }
-    // Every pair of a byte that is no character by itself, separated by LF, which is a character
-    // of its own and never a second byte: the pieces come apart again.
-    std::vector<std::size_t> indices;
-    std::string joined;
+  constexpr Utf8Table() {
+    for (int b = 0; b < 256; ++b)
+      single_[b] = Utf8Entry(cp932::Single(static_cast<unsigned char>(b)));
     for (int lead = 0x80; lead < 256; ++lead) {
-      if (single_[lead] != 0) continue;
       for (int trail = 0x40; trail < 256; ++trail) {
-        indices.push_back(static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail));
-        joined += {static_cast<char>(lead), static_cast<char>(trail), '\n'};
+        pairs_[static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail)] = Utf8Entry(
+            cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
       }
     }
-    const std::u16string decoded = DecodeCp932(joined);
-    std::size_t start = 0;
-    std::size_t piece = 0;
-    for (std::size_t i = 0; i < decoded.size() && piece < indices.size(); ++i) {
-      if (decoded[i] != u'\n') continue;
-      pairs_[indices[piece++]] = Entry(std::u16string_view(decoded).substr(start, i - start));
-      start = i + 1;
-    }
   }
 
+ private:
   std::array<std::uint32_t, 256> single_{};
   std::array<std::uint32_t, 256 * 256> pairs_{};
 };
 
-// Four bytes stored, of which the length counts: the room after every character allows it.
-// The code page 932 bytes of every character of the basic plane, learnt once from the platform's
-// own encoding: one byte below 0x100, two above (lead, trail), kLost for none.
+// The code page 932 bytes of every character of the basic plane: one byte below 0x100, two above
+// (lead, trail), kLost for none; the look-alikes as the characters they stand for.
 class Cp932Table {
  public:
   static constexpr std::uint16_t kLost = 0xFFFF;  // FF starts no pair
 
-  static const Cp932Table& Get() {
-    static const Cp932Table table;
-    return table;
-  }
+  static const Cp932Table& Get();
   std::uint16_t operator[](char16_t c) const { return bytes_[c]; }
 
- private:
-  Cp932Table() {
-    // Every character followed by LF, which is a character of its own and never a second byte,
-    // in one conversion; the pieces come apart at the LFs again.
-    std::u16string all;
-    for (char32_t c = 0; c <= 0xFFFF; ++c) {
-      if (IsSurrogate(static_cast<char16_t>(c))) continue;
-      all.push_back(static_cast<char16_t>(c));
-      all.push_back(u'\n');
-    }
-    std::string encoded;
-    AppendEncodedCp932(all, encoded, '\xFF');
+  constexpr Cp932Table() {
     bytes_.fill(kLost);
-    std::size_t at = 0;
-    for (char32_t c = 0; c <= 0xFFFF && at < encoded.size(); ++c) {
-      if (IsSurrogate(static_cast<char16_t>(c))) continue;
-      // U+000A itself is one LF, then its separator.
-      const std::size_t end = c == u'\n' ? at + 1 : encoded.find('\n', at);
-      if (end == std::string::npos) break;
-      const std::size_t size = end - at;
-      const auto b0 = static_cast<unsigned char>(encoded[at]);
-      if (size == 1 && b0 != 0xFF) bytes_[c] = b0;
-      if (size == 2) {
-        bytes_[c] =
-            static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(encoded[at + 1]));
+    for (int b = 0; b < 256; ++b) {
+      const std::uint32_t entry = cp932::Single(static_cast<unsigned char>(b));
+      if (entry & cp932::kCanonical)
+        bytes_[entry & cp932::kCharacter] = static_cast<std::uint16_t>(b);
+    }
+    for (int lead = 0x80; lead < 256; ++lead) {
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const std::uint32_t entry =
+            cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        if (entry & cp932::kCanonical) {
+          bytes_[entry & cp932::kCharacter] = static_cast<std::uint16_t>(lead << 8 | trail);
+        }
       }
-      at = end + 1;
+    }
+    for (const auto& one_way : cp932::kCp932OneWay) {
+      if (one_way[0] != 0) bytes_[one_way[0]] = static_cast<std::uint16_t>(one_way[1]);
+    }
+    for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
+      const char16_t stand_in = Cp932StandIn(static_cast<char16_t>(c));
+      if (stand_in != 0) bytes_[c] = bytes_[stand_in];
     }
   }
 
+ private:
   std::array<std::uint16_t, 0x10000> bytes_{};
 };
 
+constexpr Utf8Table kUtf8Table;
+constexpr Cp932Table kCp932Table;
+const Utf8Table& Utf8Table::Get() { return kUtf8Table; }
+const Cp932Table& Cp932Table::Get() { return kCp932Table; }
+
+// Four bytes stored, of which the length counts: the room after every character allows it.
 char* Put(char* p, std::uint32_t entry) {
   const std::uint32_t bytes = entry >> 8;
   std::memcpy(p, &bytes, 4);
