@@ -154,7 +154,8 @@ int MakeOnDisk(const char* name, const std::filesystem::path& folder) {
     const Workload workload = MakeWorkload(shape, folder);
     std::ofstream settings(folder / (std::string(name) + ".mgp"), std::ios::binary);
     const std::string csv = std::filesystem::absolute(workload.csv).string();
-    settings << "0\r\n" << csv << "\r\nTrue\r\nFalse\r\n"
+    settings << "0\r\n"
+             << csv << "\r\nTrue\r\nFalse\r\n"
              << EncodeCp932(workload.event_template) << "\r\n";
     return settings ? 0 : 1;
   }
