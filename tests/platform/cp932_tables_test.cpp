@@ -29,13 +29,15 @@ void ExpectAgrees(const std::string& bytes, std::uint32_t entry) {
 TEST(Cp932Tables, AgreeWithThePlatformsConversionForEveryByteAndPair) {
   for (int b = 0; b < 256; ++b) {
     if (cp932::LeadRow(static_cast<unsigned char>(b)) >= 0) continue;
-    ExpectAgrees(std::string(1, static_cast<char>(b)), cp932::Single(static_cast<unsigned char>(b)));
+    ExpectAgrees(std::string(1, static_cast<char>(b)),
+                 cp932::Single(static_cast<unsigned char>(b)));
   }
   for (int lead = 0; lead < 256; ++lead) {
     if (cp932::LeadRow(static_cast<unsigned char>(lead)) < 0) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      ExpectAgrees(std::string{static_cast<char>(lead), static_cast<char>(trail)},
-                   cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
+      ExpectAgrees(
+          std::string{static_cast<char>(lead), static_cast<char>(trail)},
+          cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
     }
   }
   for (const auto& one_way : cp932::kCp932OneWay) {
