@@ -433,6 +433,61 @@ TEST_F(Form1Test, BrowseSetsThePathOrKeepsItOnCancel) {
   EXPECT_THAT(messages_.shown, IsEmpty());
 }
 
+struct LastPathCase {
+  const char* name;
+  // Makes csv, in the test's folder, the last path the window was given.
+  void (*give)(Form1& window, test_support::FakeFileDialogs& dialogs,
+               const std::filesystem::path& csv);
+};
+
+class Form1SaveOffer : public Form1Test, public ::testing::WithParamInterface<LastPathCase> {};
+
+// Accepting the offered name writes the settings beside the CSV, never into whatever folder the
+// dialog or the program happens to be in.
+TEST_P(Form1SaveOffer, IsTheSettingsNameBesideTheLastPathWithItsFullFolder) {
+  const std::filesystem::path folder = dir_ / "名簿 フォルダー";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path csv = folder / "名簿 一覧.csv";
+  WriteBytes(csv, "a\r\n");
+  const std::filesystem::path old_current = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  GetParam().give(window_, dialogs_, csv);
+  std::filesystem::current_path(dir_.path());
+  dialogs_.requests.clear();
+  dialogs_.answers = {std::nullopt};
+  QTest::mouseClick(Child("cmdSave"), Qt::LeftButton);
+  std::filesystem::current_path(old_current);
+
+  ASSERT_EQ(dialogs_.requests.size(), 1u);
+  EXPECT_EQ(dialogs_.requests[0].kind, FileDialogKind::kSave);
+  EXPECT_EQ(dialogs_.requests[0].initial_name, test_support::PathText(folder / "名簿 一覧.mgp"));
+  EXPECT_EQ(window_.CsvPath(), test_support::PathText(csv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Form1SaveOffer,
+    ::testing::Values(LastPathCase{"ChosenInTheDialog",
+                                   [](Form1& window, test_support::FakeFileDialogs& dialogs,
+                                      const std::filesystem::path& csv) {
+                                     dialogs.answers = {test_support::PathText(csv)};
+                                     QTest::mouseClick(
+                                         window.findChild<QWidget*>(QStringLiteral("cmdBrowse")),
+                                         Qt::LeftButton);
+                                   }},
+                      // A drop and the command line both hand the window a full path.
+                      LastPathCase{"DroppedOrGiven",
+                                   [](Form1& window, test_support::FakeFileDialogs&,
+                                      const std::filesystem::path& csv) {
+                                     window.OpenFile(test_support::PathText(csv));
+                                   }},
+                      // Typed on a command line in the CSV's folder: the name alone.
+                      LastPathCase{"GivenByANameInTheCurrentFolder",
+                                   [](Form1& window, test_support::FakeFileDialogs&,
+                                      const std::filesystem::path& csv) {
+                                     window.OpenFile(test_support::PathText(csv.filename()));
+                                   }}),
+    test_support::CaseName());
+
 struct QuitCase {
   const char* name;
   bool by_button;
