@@ -21,6 +21,7 @@
 #include "support/printing.h"
 #include "support/temp_dir.h"
 #include "support/window_under_test.h"
+#include "ui/window_fit.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -67,6 +68,63 @@ TEST_F(Form1Test, WindowHasItsCaptionAndAFixedClientArea) {
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
+struct FitCase {
+  const char* name;
+  int available;  // the screen's height for windows
+  int frame;      // what the window's frame adds
+  WindowHeights heights;
+};
+
+class WindowFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(WindowFit, TakesWhatIsMissingFromTheTemplateBoxAndNoMore) {
+  EXPECT_EQ(FitToHeight(GetParam().available, GetParam().frame), GetParam().heights);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowFit,
+    ::testing::Values(FitCase{"RoomToSpare", 1040, 30, {702, 465}},
+                      FitCase{"ExactlyHighEnough", 732, 30, {702, 465}},
+                      FitCase{"OnePixelShort", 731, 30, {701, 464}},
+                      // 1920x1080 at 150 %: 720 logical pixels, a Windows title bar and border.
+                      FitCase{"LaptopAt150Percent", 720, 31, {689, 452}},
+                      FitCase{"NoFrameAtAll", 720, 0, {702, 465}},
+                      // A screen lower than any layout: the box keeps a third of itself.
+                      FitCase{"FarTooLow", 300, 30, {392, 155}}),
+    test_support::CaseName());
+
+// The window on a screen too low for it: every control but the template box keeps its size, the
+// controls under the box keep their distance from the window's bottom edge, and a screen high
+// enough gives back the layout's own sizes, never more.
+TEST_F(Form1Test, FitsALowScreenWithTheTemplateBoxAlone) {
+  std::vector<std::pair<QWidget*, QRect>> laid_out;
+  for (QWidget* child : window_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    laid_out.emplace_back(child, child->geometry());
+  }
+  QWidget* box = Template();
+  const int box_bottom = box->geometry().bottom();
+  const int frame = window_.frameGeometry().height() - window_.height();
+  struct Step {
+    int available;
+    int given_up;
+  };
+  for (const Step step : {Step{702 + frame - 40, 40}, Step{702 + frame - 1, 1}, Step{2000, 0},
+                          Step{100, 465 - 155}, Step{702 + frame, 0}}) {
+    window_.FitInto(QRect(0, 0, 1920, step.available));
+    EXPECT_EQ(window_.size(), QSize(990, 702 - step.given_up)) << step.available;
+    for (const auto& [control, geometry] : laid_out) {
+      QRect expected = geometry;
+      if (control == box) {
+        expected.setHeight(geometry.height() - step.given_up);
+      } else if (geometry.top() > box_bottom) {
+        expected.translate(0, -step.given_up);
+      }
+      EXPECT_EQ(control->geometry(), expected)
+          << control->objectName().toStdString() << " at " << step.available;
+    }
+  }
 }
 
 struct ControlCase {
