@@ -1,9 +1,11 @@
 # Makes the zip a Windows user unpacks and runs (cmake -P, from the windows_zip target):
-# the program, the DLLs it and its Qt plugins load (found by reading their imports), Qt's
+# the programs, the DLLs they and their Qt plugins load (found by reading their imports), Qt's
 # Japanese translation, and the licence texts of everything shipped with where its source is.
-# Input variables: EXE, QT_PREFIX, RUNTIME_DLLS, QTBASE_JA, OBJDUMP, STRIP, VERSION, SOURCE_DIR, OUT.
+# The folder it zips stays beside the zip: the installer carries the same files.
+# Input variables: PROGRAMS (the executables, the window program first), QT_PREFIX, RUNTIME_DLLS,
+# QTBASE_JA, OBJDUMP, STRIP, VERSION, SOURCE_DIR, OUT.
 cmake_minimum_required(VERSION 3.25)
-foreach(var EXE QT_PREFIX RUNTIME_DLLS QTBASE_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
+foreach(var PROGRAMS QT_PREFIX RUNTIME_DLLS QTBASE_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "PackageWindows.cmake: ${var} is not set")
   endif()
@@ -26,13 +28,14 @@ foreach(dll IN LISTS RUNTIME_DLLS)
   list(APPEND runtime_dirs "${dir}")
 endforeach()
 
-set(roots "${EXE}")
+list(GET PROGRAMS 0 EXE)
+set(roots ${PROGRAMS})
 foreach(plugin IN LISTS plugins)
   list(APPEND roots "${QT_PREFIX}/plugins/${plugin}")
   get_filename_component(sub "${plugin}" DIRECTORY)
   file(COPY "${QT_PREFIX}/plugins/${plugin}" DESTINATION "${stage}/${sub}")
 endforeach()
-file(COPY "${EXE}" DESTINATION "${stage}")
+file(COPY ${PROGRAMS} DESTINATION "${stage}")
 
 # The DLLs that the program and the plugins import, and theirs in turn, that lie in Qt's or the
 # compiler's folders; everything else (kernel32, user32, the C runtime of Windows) comes with
