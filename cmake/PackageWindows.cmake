@@ -85,11 +85,12 @@ foreach(dll IN LISTS shipped)
   file(COPY "${dll}" DESTINATION "${stage}")
 endforeach()
 
-# A user runs the program, not a debugger: the debugging information (most of libstdc++'s and the
-# program's size) stays out.
+# A user runs the program, not a debugger: the debugging information and the symbol tables (most
+# of Qt's, libstdc++'s and the program's size) stay out. What Windows links by stays: the export
+# and import tables, which are no symbols to strip.
 file(GLOB_RECURSE binaries "${stage}/*.exe" "${stage}/*.dll")
 foreach(binary IN LISTS binaries)
-  execute_process(COMMAND "${STRIP}" --strip-debug "${binary}" RESULT_VARIABLE result)
+  execute_process(COMMAND "${STRIP}" --strip-unneeded "${binary}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "PackageWindows.cmake: ${STRIP} failed on ${binary}")
   endif()
