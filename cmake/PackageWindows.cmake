@@ -98,10 +98,23 @@ endforeach()
 
 file(COPY "${QTBASE_JA}" DESTINATION "${stage}/translations")
 
-# Licences: Qt under the LGPL 3 (which builds on the GPL 3) and the notices of the code it
-# bundles; the GCC runtime under the GPL 3 with its runtime exception; winpthreads (expat).
+# Licences: the program's own (MIT); Qt under the LGPL 3 (which builds on the GPL 3) and the
+# notices of the code it bundles; the GCC runtime under the GPL 3 with its runtime exception;
+# winpthreads (expat).
 set(lic "${stage}/licenses")
-file(MAKE_DIRECTORY "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64")
+file(MAKE_DIRECTORY "${lic}/mogurappa" "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64")
+# The notice and the licence text of Debian's copyright file, as the licence's own text reads.
+file(READ "${SOURCE_DIR}/packaging/copyright" copyright)
+string(REGEX MATCH "\nCopyright: ([^\n]+)" _ "${copyright}")
+set(holder "${CMAKE_MATCH_1}")
+string(REGEX MATCH "\nLicense: MIT\n((  *[^\n]*\n)+)" _ "${copyright}\n")
+set(mit "${CMAKE_MATCH_1}")
+if(holder STREQUAL "" OR mit STREQUAL "")
+  message(FATAL_ERROR "PackageWindows.cmake: packaging/copyright has no MIT licence text")
+endif()
+string(REGEX REPLACE "(^|\n) \\.\n" "\\1\n" mit "${mit}")
+string(REGEX REPLACE "(^|\n) " "\\1" mit "${mit}")
+file(WRITE "${lic}/mogurappa/LICENSE.txt" "mogurappa\n\nCopyright ${holder}\n\n${mit}")
 file(GLOB qt_texts "${QT_PREFIX}/licenses/*.txt")
 list(FILTER qt_texts EXCLUDE REGEX "(LicenseRef-Qt-Commercial|GFDL|SOURCE-VERSION|debian-copyright)")
 file(COPY ${qt_texts} DESTINATION "${lic}/qt")
@@ -127,10 +140,17 @@ file(GLOB dsc RELATIVE "${QT_PREFIX}/licenses" "${QT_PREFIX}/licenses/*.dsc")
 if(dsc)
   file(COPY "${QT_PREFIX}/licenses/${dsc}" DESTINATION "${lic}/qt")
 endif()
+set(programs)
+foreach(program IN LISTS PROGRAMS)
+  get_filename_component(name_only "${program}" NAME)
+  list(APPEND programs "${name_only}")
+endforeach()
+list(JOIN programs ", " programs)
 string(CONFIGURE [=[
 Sources of the parts shipped in this folder
 ===========================================
 
+mogurappa (@programs@): MIT, see mogurappa/LICENSE.txt.
 Qt 6 (Qt6*.dll, platforms/, styles/): LGPL 3, see qt/.
   Source: @qt_source@, Debian's source package (its signed description: qt/@dsc@),
   built from it unchanged for Windows by scripts/windows-qt in mogurappa's source.
