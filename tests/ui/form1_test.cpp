@@ -503,9 +503,9 @@ class Form1SaveOffer : public Form1Test, public ::testing::WithParamInterface<La
 // Accepting the offered name writes the settings beside the CSV, never into whatever folder the
 // dialog or the program happens to be in.
 TEST_P(Form1SaveOffer, IsTheSettingsNameBesideTheLastPathWithItsFullFolder) {
-  const std::filesystem::path folder = dir_ / "名簿 フォルダー";
+  const std::filesystem::path folder = dir_ / u"名簿 フォルダー";
   std::filesystem::create_directory(folder);
-  const std::filesystem::path csv = folder / "名簿 一覧.csv";
+  const std::filesystem::path csv = folder / u"名簿 一覧.csv";
   WriteBytes(csv, "a\r\n");
   const std::filesystem::path old_current = std::filesystem::current_path();
   std::filesystem::current_path(folder);
@@ -518,7 +518,7 @@ TEST_P(Form1SaveOffer, IsTheSettingsNameBesideTheLastPathWithItsFullFolder) {
 
   ASSERT_EQ(dialogs_.requests.size(), 1u);
   EXPECT_EQ(dialogs_.requests[0].kind, FileDialogKind::kSave);
-  EXPECT_EQ(dialogs_.requests[0].initial_name, test_support::PathText(folder / "名簿 一覧.mgp"));
+  EXPECT_EQ(dialogs_.requests[0].initial_name, test_support::PathText(folder / u"名簿 一覧.mgp"));
   EXPECT_EQ(window_.CsvPath(), test_support::PathText(csv));
 }
 

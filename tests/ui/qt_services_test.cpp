@@ -371,11 +371,12 @@ TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
 // the name it offers: that is where accepting the name writes.
 TEST(QtFileDialogs, OpenInTheFolderOfTheNameTheyOffer) {
   test_support::TempDir dir;
+  // Japanese names through UTF-16: a narrow string is the ANSI code page on Windows.
+  const std::filesystem::path folder = dir / u"名簿 フォルダー";
   std::filesystem::create_directories(dir / "elsewhere");
-  std::filesystem::create_directories(dir / "名簿 フォルダー");
-  const QString elsewhere = QString::fromStdString((dir / "elsewhere").string());
-  const QString offered =
-      QString::fromStdString((dir / "名簿 フォルダー" / "名簿 一覧.mgp").string());
+  std::filesystem::create_directories(folder);
+  const QString elsewhere = QString::fromStdU16String((dir / "elsewhere").u16string());
+  const QString offered = QString::fromStdU16String((folder / u"名簿 一覧.mgp").u16string());
   const QString old_current = QDir::currentPath();
   QDir::setCurrent(elsewhere);
   QtFileDialogService dialogs;
