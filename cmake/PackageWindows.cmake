@@ -1,11 +1,11 @@
 # Makes the zip a Windows user unpacks and runs (cmake -P, from the windows_zip target):
-# the program, the DLLs it and its Qt plugins load (found by reading their imports), Qt's
-# Japanese translation and the program's own, and the licence texts of everything shipped with
-# where its source is.
-# Input variables: EXE, QT_PREFIX, RUNTIME_DLLS, QTBASE_JA, MOGURAPPA_JA, OBJDUMP, STRIP, VERSION,
-# SOURCE_DIR, OUT.
+# the programs, the DLLs they and their Qt plugins load (found by reading their imports), Qt's
+# Japanese translation and the program's own, and the licence texts of everything shipped with where its source is.
+# The folder it zips stays beside the zip: the installer carries the same files.
+# Input variables: PROGRAMS (the executables, the window program first), QT_PREFIX, RUNTIME_DLLS,
+# QTBASE_JA, MOGURAPPA_JA, OBJDUMP, STRIP, VERSION, SOURCE_DIR, OUT.
 cmake_minimum_required(VERSION 3.25)
-foreach(var EXE QT_PREFIX RUNTIME_DLLS QTBASE_JA MOGURAPPA_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
+foreach(var PROGRAMS QT_PREFIX RUNTIME_DLLS QTBASE_JA MOGURAPPA_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "PackageWindows.cmake: ${var} is not set")
   endif()
@@ -28,13 +28,14 @@ foreach(dll IN LISTS RUNTIME_DLLS)
   list(APPEND runtime_dirs "${dir}")
 endforeach()
 
-set(roots "${EXE}")
+list(GET PROGRAMS 0 EXE)
+set(roots ${PROGRAMS})
 foreach(plugin IN LISTS plugins)
   list(APPEND roots "${QT_PREFIX}/plugins/${plugin}")
   get_filename_component(sub "${plugin}" DIRECTORY)
   file(COPY "${QT_PREFIX}/plugins/${plugin}" DESTINATION "${stage}/${sub}")
 endforeach()
-file(COPY "${EXE}" DESTINATION "${stage}")
+file(COPY ${PROGRAMS} DESTINATION "${stage}")
 
 # The DLLs that the program and the plugins import, and theirs in turn, that lie in Qt's or the
 # compiler's folders; everything else (kernel32, user32, the C runtime of Windows) comes with
@@ -84,11 +85,12 @@ foreach(dll IN LISTS shipped)
   file(COPY "${dll}" DESTINATION "${stage}")
 endforeach()
 
-# A user runs the program, not a debugger: the debugging information (most of libstdc++'s and the
-# program's size) stays out.
+# A user runs the program, not a debugger: the debugging information and the symbol tables (most
+# of Qt's, libstdc++'s and the program's size) stay out. What Windows links by stays: the export
+# and import tables, which are no symbols to strip.
 file(GLOB_RECURSE binaries "${stage}/*.exe" "${stage}/*.dll")
 foreach(binary IN LISTS binaries)
-  execute_process(COMMAND "${STRIP}" --strip-debug "${binary}" RESULT_VARIABLE result)
+  execute_process(COMMAND "${STRIP}" --strip-unneeded "${binary}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "PackageWindows.cmake: ${STRIP} failed on ${binary}")
   endif()
@@ -96,10 +98,23 @@ endforeach()
 
 file(COPY "${QTBASE_JA}" "${MOGURAPPA_JA}" DESTINATION "${stage}/translations")
 
-# Licences: Qt under the LGPL 3 (which builds on the GPL 3) and the notices of the code it
-# bundles; the GCC runtime under the GPL 3 with its runtime exception; winpthreads (expat).
+# Licences: the program's own (MIT); Qt under the LGPL 3 (which builds on the GPL 3) and the
+# notices of the code it bundles; the GCC runtime under the GPL 3 with its runtime exception;
+# winpthreads (expat).
 set(lic "${stage}/licenses")
-file(MAKE_DIRECTORY "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64")
+file(MAKE_DIRECTORY "${lic}/mogurappa" "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64")
+# The notice and the licence text of Debian's copyright file, as the licence's own text reads.
+file(READ "${SOURCE_DIR}/packaging/copyright" copyright)
+string(REGEX MATCH "\nCopyright: ([^\n]+)" _ "${copyright}")
+set(holder "${CMAKE_MATCH_1}")
+string(REGEX MATCH "\nLicense: MIT\n((  *[^\n]*\n)+)" _ "${copyright}\n")
+set(mit "${CMAKE_MATCH_1}")
+if(holder STREQUAL "" OR mit STREQUAL "")
+  message(FATAL_ERROR "PackageWindows.cmake: packaging/copyright has no MIT licence text")
+endif()
+string(REGEX REPLACE "(^|\n) \\.\n" "\\1\n" mit "${mit}")
+string(REGEX REPLACE "(^|\n) " "\\1" mit "${mit}")
+file(WRITE "${lic}/mogurappa/LICENSE.txt" "mogurappa\n\nCopyright ${holder}\n\n${mit}")
 file(GLOB qt_texts "${QT_PREFIX}/licenses/*.txt")
 list(FILTER qt_texts EXCLUDE REGEX "(LicenseRef-Qt-Commercial|GFDL|SOURCE-VERSION|debian-copyright)")
 file(COPY ${qt_texts} DESTINATION "${lic}/qt")
@@ -125,10 +140,17 @@ file(GLOB dsc RELATIVE "${QT_PREFIX}/licenses" "${QT_PREFIX}/licenses/*.dsc")
 if(dsc)
   file(COPY "${QT_PREFIX}/licenses/${dsc}" DESTINATION "${lic}/qt")
 endif()
+set(programs)
+foreach(program IN LISTS PROGRAMS)
+  get_filename_component(name_only "${program}" NAME)
+  list(APPEND programs "${name_only}")
+endforeach()
+list(JOIN programs ", " programs)
 string(CONFIGURE [=[
 Sources of the parts shipped in this folder
 ===========================================
 
+mogurappa (@programs@): MIT, see mogurappa/LICENSE.txt.
 Qt 6 (Qt6*.dll, platforms/, styles/): LGPL 3, see qt/.
   Source: @qt_source@, Debian's source package (its signed description: qt/@dsc@),
   built from it unchanged for Windows by scripts/windows-qt in mogurappa's source.

@@ -5,6 +5,13 @@ include(GNUInstallDirs)
 # The reverse-DNS name under which the desktop knows the program: its menu entry, its icon and
 # its software-centre entry all carry it.
 set(MOGURAPPA_APP_ID "jp.mogurappa.Mogurappa")
+# The Windows installer's uninstaller, beside the program it installed: by it an installed copy
+# knows itself.
+set(MOGURAPPA_WINDOWS_UNINSTALLER "uninstall.exe")
+# Who publishes it, as Windows shows it (the program's properties, 「アプリと機能」); as in
+# packaging/copyright.
+set(MOGURAPPA_PUBLISHER "Mogurappa developers")
+set(MOGURAPPA_COPYRIGHT "Copyright © 2026 Mogurappa developers (MIT License)")
 
 # The protections Debian builds its own packages with (dpkg-buildflags with hardening=+all), so
 # that the .deb passes lintian and hardening-check. Sanitizer and fuzz builds go without them:

@@ -14,7 +14,7 @@ MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic"
 # The cross build for Windows and its tests under Wine: the posix-threads compilers, windres,
 # GoogleTest's sources, Wine, and a virtual X server for the test that starts Notepad.
-MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb"
+MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 xvfb nsis"
 # Qt for Windows from Debian's source (scripts/windows-qt): apt-get source unpacks with dpkg-source,
 # and Qt's header generator is a Perl script. The zip is made and unpacked with CMake itself.
 MOGURAPPA_WINDOWS_QT_PACKAGES="dpkg-dev perl"

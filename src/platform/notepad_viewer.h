@@ -1,5 +1,5 @@
-// The viewer on Windows: Notepad on the output file, in a maximized and activated window,
-// started and not waited for.
+// The viewer on Windows: the system's Notepad on the output file, in a maximized and activated
+// window, started and not waited for.
 #pragma once
 
 #include <filesystem>
@@ -13,9 +13,10 @@ namespace mogurappa {
 
 class NotepadViewer : public ViewerService {
  public:
-  // program: found the way Windows finds the first word of a command line (the program's folder,
-  // the system folders, then PATH).
-  explicit NotepadViewer(std::u16string program = u"notepad.exe") : program_(std::move(program)) {}
+  // Notepad in the system folder, by its full path.
+  NotepadViewer();
+  // program: the full path of the program to start instead; it is never searched for.
+  explicit NotepadViewer(std::u16string program) : program_(std::move(program)) {}
 
   bool OpenInViewer(const std::filesystem::path& file) override;
   const std::u16string& error() const override { return error_; }

@@ -5,8 +5,28 @@
 
 #include "notepad_viewer.h"
 #include "system_reason.h"
+#include "unicode.h"
 
 namespace mogurappa {
+namespace {
+
+// By its full path: a bare name would be looked for in the program's own folder and in the
+// current folder first, where any program called notepad.exe would be started instead. Empty
+// when the system cannot say where its folder is.
+std::u16string SystemNotepad() {
+  std::vector<wchar_t> folder(MAX_PATH);
+  UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  if (length >= folder.size()) {
+    folder.resize(length);
+    length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  }
+  if (length == 0 || length >= folder.size()) return {};
+  return std::u16string(folder.begin(), folder.begin() + length) + u"\\notepad.exe";
+}
+
+}  // namespace
+
+NotepadViewer::NotepadViewer() : program_(SystemNotepad()) {}
 
 std::u16string QuoteCommandLineArgument(std::u16string_view argument) {
   if (!argument.empty() && argument.find_first_of(u" \t\n\v\"") == std::u16string_view::npos) {
@@ -48,6 +68,14 @@ std::u16string NotepadCommandLine(std::u16string_view program, const std::filesy
 
 bool NotepadViewer::OpenInViewer(const std::filesystem::path& file) {
   error_.clear();
+  // Named as the window's viewer names it elsewhere: the file that was written, which the user can
+  // still open by hand.
+  const auto fail = [&](const std::u16string& what, const std::u16string& why) {
+    error_ = QuotedPath(std::filesystem::path(file).make_preferred()) + u"を開く" + what +
+             u"を起動できませんでした（" + why + u"）";
+    return false;
+  };
+  if (program_.empty()) return fail(u"メモ帳", u"システムのフォルダーがわかりません");
   const std::u16string line = NotepadCommandLine(program_, file);
   // CreateProcessW may write into the command line, so it gets a copy of its own.
   std::vector<wchar_t> command(line.begin(), line.end());
@@ -58,11 +86,11 @@ bool NotepadViewer::OpenInViewer(const std::filesystem::path& file) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWMAXIMIZED;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  const std::wstring program(program_.begin(), program_.end());
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    error_ =
-        u"「" + program_ + u"」を起動できませんでした（" + SystemReason(GetLastError()) + u"）";
-    return false;
+    const DWORD code = GetLastError();
+    return fail(u"メモ帳「" + program_ + u"」", SystemReason(code));
   }
   // Not waited for, not tracked: the user closes it when done.
   CloseHandle(process.hThread);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "file_io.h"
 #include "system_reason.h"
 #include "text_file.h"
 #include "unicode.h"
@@ -95,11 +96,25 @@ std::vector<std::filesystem::path> SystemFolders() {
   }
 #else
   folders = {"/usr", "/opt"};
-  // A prefix of / would make every folder a system folder; /usr and /opt hold what it installs.
-  const std::filesystem::path prefix(MOGURAPPA_INSTALL_PREFIX);
-  if (prefix.is_absolute() && prefix.relative_path() != "") folders.push_back(prefix);
 #endif
   return folders;
+}
+
+bool HasInstalledLayout(const std::filesystem::path& folder) {
+  std::filesystem::path resolved = Resolved(folder);
+  // A trailing separator leaves an empty last element.
+  if (resolved.filename().empty()) resolved = resolved.parent_path();
+#ifdef _WIN32
+  // The uninstaller rather than the installer's registry entry: it lies in the very folder it
+  // removes, so a copy unpacked or copied elsewhere never counts, and /D= folders do.
+  return IsRegularFile(resolved / MOGURAPPA_WINDOWS_UNINSTALLER);
+#else
+  // The prefix is not known when the program is built: the same build is installed under
+  // /usr/local, ~/.local or a package's staging folder.
+  return resolved.filename() == "bin" &&
+         IsRegularFile(resolved.parent_path() / "share" / "applications" /
+                       MOGURAPPA_APP_ID ".desktop");
+#endif
 }
 
 bool IsInsideAny(const std::filesystem::path& folder,
@@ -122,7 +137,8 @@ bool IsInsideAny(const std::filesystem::path& folder,
 std::optional<std::filesystem::path> OutputFolderLocator::OutputFolder() {
   error_.clear();
   const std::optional<std::filesystem::path> program = program_folder_.ProgramFolder();
-  if (program && !IsInsideAny(*program, system_folders_) && FolderTakesNewFiles(*program)) {
+  if (program && !IsInsideAny(*program, system_folders_) && !HasInstalledLayout(*program) &&
+      FolderTakesNewFiles(*program)) {
     return program;
   }
 

@@ -1,6 +1,6 @@
 // Where the output file goes: the program's own folder while it can be written (a copy built or
 // unpacked anywhere), otherwise the user's own data folder for this program. An installed copy
-// never writes into the system's folders, whoever runs it.
+// never writes beside itself, whoever runs it: its folder belongs to what installed it.
 #pragma once
 
 #include <filesystem>
@@ -21,9 +21,15 @@ std::optional<std::filesystem::path> UserDataFolder();
 // named file there the way the output file is written, and removing it again.
 bool FolderTakesNewFiles(const std::filesystem::path& folder);
 
-// The folders installed programs live in. Linux: the prefix this program was built for, /usr and
-// /opt; Windows: the Program Files folders.
+// The folders installed programs live in. Linux: /usr and /opt; Windows: the Program Files
+// folders.
 std::vector<std::filesystem::path> SystemFolders();
+
+// True when the program in folder was installed, wherever to, as it finds out when it runs.
+// Linux: folder is a bin folder with the program's menu entry in ../share/applications, which is
+// what `cmake --install` lays out under any prefix. Windows: the installer's uninstaller lies
+// beside the program.
+bool HasInstalledLayout(const std::filesystem::path& folder);
 
 // True when folder is one of roots or lies anywhere below one.
 bool IsInsideAny(const std::filesystem::path& folder,
@@ -35,8 +41,8 @@ class OutputFolderLocator : public OutputFolderService {
                                std::vector<std::filesystem::path> system_folders = SystemFolders())
       : program_folder_(program_folder), system_folders_(std::move(system_folders)) {}
 
-  // The program's folder if it is no system folder and takes new files; else the user's data
-  // folder, created when it is missing.
+  // The program's folder if it is no system folder, not installed and takes new files; else the
+  // user's data folder, created when it is missing.
   std::optional<std::filesystem::path> OutputFolder() override;
   const std::u16string& error() const override { return error_; }
 

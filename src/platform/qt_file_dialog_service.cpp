@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -51,12 +52,13 @@ bool IsFileToReplace(const QString& path) {
   return info.exists() && !info.isDir();
 }
 
-// Qt's own question, word for word and in the same form, so that it reads the same whichever
-// dialog asked it.
+// Qt's own question in its own words, so that it reads the same whichever dialog asked it, but
+// about the full path: the dialog that showed the folder may have closed already, and the same
+// name may well be in another folder too.
 bool AskToReplace(QWidget* parent, const QString& title, const QString& path) {
   const QString text =
       QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-          .arg(QFileInfo(path).fileName());
+          .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
   return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes;
 }
@@ -243,12 +245,17 @@ void SetUp(QFileDialog& dialog, const FileDialogRequest& request) {
 
 void Offer(QFileDialog& dialog, const QString& offered) {
   if (offered.isEmpty()) return;
+  const QFileInfo info(offered);
   // A remembered folder, before anything is chosen in this run.
-  if (QFileInfo(offered).isDir()) {
+  if (info.isDir()) {
     dialog.setDirectory(offered);
-  } else {
-    dialog.selectFile(offered);
+    return;
   }
+  // The folder of the name, set as a folder: the system's own dialogs take only the name from
+  // selectFile() and open wherever a dialog was last, or in the current folder, which is the
+  // program's own when it was started from its icon.
+  dialog.setDirectory(info.absolutePath());
+  dialog.selectFile(info.absoluteFilePath());
 }
 
 std::optional<QString> Chosen(QFileDialog& dialog) {

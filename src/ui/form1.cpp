@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "generation/generation_run.h"
 #include "platform/current_failure.h"
 #include "ui/file_drop.h"
+#include "ui/window_fit.h"
 #include "ui/window_font.h"
+#include "ui/window_frame.h"
 
 namespace mogurappa {
 namespace {
@@ -78,8 +83,12 @@ Form1::Form1(WindowServices services)
       dlgMain_(services.file_dialogs) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Q(u"カザネル　大量条件イベント作成ツール「もぐらっぱ」"));
-  setFixedSize(990, 702);
+  setFixedSize(990, kClientHeight);
   CreateControls();
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->y() >= txtEvent_->geometry().bottom())
+      under_template_.emplace_back(child, child->y());
+  }
 
   QList<const QWidget*> captioned;
   for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -225,6 +234,43 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return false;  // the key goes on to the control as usual
+}
+
+void Form1::FitInto(const QRect& available) {
+  const WindowHeights heights = FitToHeight(available.height(), FrameHeight(*this));
+  const int given_up = kTemplateHeight - heights.template_box;
+  txtEvent_->resize(txtEvent_->width(), heights.template_box);
+  for (const auto& [control, top] : under_template_) control->move(control->x(), top - given_up);
+  setFixedSize(width(), heights.client);
+}
+
+void Form1::FitToScreen(bool place) {
+  const QScreen* shown_on = screen();
+  if (shown_on == nullptr) return;
+  const QRect available = shown_on->availableGeometry();
+  FitInto(available);
+  // Where the system placed it, the bottom edge may still be off the screen.
+  const int outer_height = height() + FrameHeight(*this);
+  if (place && frameGeometry().top() + outer_height > available.bottom() + 1) {
+    move(x(), std::max(available.top(), available.bottom() + 1 - outer_height));
+  }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Before the window appears: the system has made it and knows its frame by now, on Windows.
+  FitToScreen(true);
+  if (!following_screen_ && windowHandle() != nullptr) {
+    following_screen_ = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitToScreen(false); });
+  }
+}
+
+bool Form1::event(QEvent* event) {
+  // An X window manager adds its frame only once the window is up, and moves the window then.
+  // The size follows; the place is the user's from then on.
+  if (event->type() == QEvent::Move && isVisible()) FitToScreen(false);
+  return QWidget::event(event);
 }
 
 void Form1::Form_KeyDown(const QKeyEvent& event) {

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QWidget>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file_chooser.h"
 #include "platform/services.h"
@@ -46,9 +48,16 @@ class Form1 : public QWidget, public SettingsWindow {
   FileChooser& dlgMain() override { return dlgMain_; }
   MessageService& messages() override { return services_.messages; }
 
+  // Makes the window no higher than available (a screen's area for windows, frame included) by
+  // taking height from the template box; the controls under it move up with the bottom edge.
+  // The window does this itself when it is shown and when it changes screens.
+  void FitInto(const QRect& available);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void CreateControls();
@@ -56,6 +65,7 @@ class Form1 : public QWidget, public SettingsWindow {
   void cmdBrowse_Click();
   void cmdClose_Click();
   void Form_KeyDown(const QKeyEvent& event);
+  void FitToScreen(bool place);
 
   WindowServices services_;
   FileChooser dlgMain_;
@@ -70,6 +80,9 @@ class Form1 : public QWidget, public SettingsWindow {
   QPushButton* cmdBrowse_ = nullptr;
   TemplateEdit* txtEvent_ = nullptr;
   QLabel* lblFilePath_ = nullptr;
+  // The controls under the template box, with the top the layout gives each.
+  std::vector<std::pair<QWidget*, int>> under_template_;
+  bool following_screen_ = false;
 };
 
 }  // namespace mogurappa

@@ -174,39 +174,59 @@ struct InstalledCase {
   bool writes_to_user_folder;
 };
 
-class InstalledProgram : public OutputFolder,
-                         public ::testing::WithParamInterface<InstalledCase> {};
+class InstalledProgram : public OutputFolder, public ::testing::WithParamInterface<InstalledCase> {
+ protected:
+  // A prefix that `cmake --install` laid out, with the program's menu entry.
+  void Installed(const fs::path& prefix, const char* entry = "jp.mogurappa.Mogurappa.desktop") {
+    fs::create_directories(dir_ / prefix / "bin");
+    fs::create_directories(dir_ / prefix / "share" / "applications");
+    WriteBytes(dir_ / prefix / "share" / "applications" / entry, "[Desktop Entry]\n");
+  }
+};
 
 // An installed copy never writes beside itself, though its folder takes new files (as it does
-// for root): the system's folders belong to the package manager.
-TEST_P(InstalledProgram, WritesToTheUserFolderOnlyFromInsideASystemFolder) {
+// for root, or for a user's own prefix): that folder belongs to whatever installed it.
+TEST_P(InstalledProgram, WritesToTheUserFolderOnlyWhenInstalled) {
   const InstalledCase& c = GetParam();
   fs::create_directories(dir_ / "prefix" / "bin");
   fs::create_directories(dir_ / "prefix2" / "bin");
   fs::create_directory_symlink(dir_ / "prefix" / "bin", dir_ / "link");
+  Installed("home/.local");
+  fs::create_directories(dir_ / "home" / ".local" / "lib");
+  fs::create_directory_symlink(dir_ / "home" / ".local" / "bin", dir_ / "home" / "bin");
+  Installed("other", "org.example.Other.desktop");
+  fs::create_directories(dir_ / "plain" / "bin");
   FakeProgramFolder program_folder(dir_ / c.program);
   OutputFolderLocator service(program_folder, {dir_ / "elsewhere", dir_ / c.system});
 
   const fs::path expected = c.writes_to_user_folder ? UserFolder() : dir_ / c.program;
   EXPECT_EQ(service.OutputFolder(), expected) << Utf16ToUtf8(service.error());
   EXPECT_TRUE(fs::is_empty(dir_ / "prefix" / "bin"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "home" / ".local" / "bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, InstalledProgram,
-    ::testing::Values(InstalledCase{"BelowThePrefix", "prefix/bin", "prefix", true},
-                      InstalledCase{"ThePrefixItself", "prefix", "prefix", true},
-                      InstalledCase{"PrefixWithATrailingSlash", "prefix/bin", "prefix/", true},
-                      InstalledCase{"ReachedThroughALink", "link", "prefix", true},
-                      InstalledCase{"PrefixNamedThroughALink", "prefix/bin", "link", true},
-                      InstalledCase{"AFolderWhoseNameStartsTheSame", "prefix2/bin", "prefix",
-                                    false},
-                      InstalledCase{"AFolderAboveThePrefix", ".", "prefix", false}),
+    ::testing::Values(
+        InstalledCase{"BelowASystemFolder", "prefix/bin", "prefix", true},
+        InstalledCase{"TheSystemFolderItself", "prefix", "prefix", true},
+        InstalledCase{"SystemFolderWithATrailingSlash", "prefix/bin", "prefix/", true},
+        InstalledCase{"ReachedThroughALink", "link", "prefix", true},
+        InstalledCase{"SystemFolderNamedThroughALink", "prefix/bin", "link", true},
+        InstalledCase{"AFolderWhoseNameStartsTheSame", "prefix2/bin", "prefix", false},
+        InstalledCase{"AFolderAboveTheSystemFolder", ".", "prefix", false},
+        // Installed into a prefix of the user's own: known by its menu entry.
+        InstalledCase{"AnyPrefixWithTheMenuEntry", "home/.local/bin", "none", true},
+        InstalledCase{"ThatBinThroughALink", "home/bin", "none", true},
+        InstalledCase{"ThatBinWithATrailingSlash", "home/.local/bin/", "none", true},
+        InstalledCase{"AFolderBesideThatBin", "home/.local/lib", "none", false},
+        InstalledCase{"ABinWithoutTheMenuEntry", "plain/bin", "none", false},
+        InstalledCase{"ABinWithAnotherProgramsEntry", "other/bin", "none", false}),
     test_support::CaseName());
 
-TEST(SystemFolders, AreUsrOptAndTheInstallPrefix) {
-  EXPECT_THAT(SystemFolders(), ::testing::IsSupersetOf({fs::path("/usr"), fs::path("/opt")}));
-  EXPECT_TRUE(IsInsideAny(MOGURAPPA_TEST_INSTALL_PREFIX "/bin", SystemFolders()));
+TEST(SystemFolders, AreUsrAndOpt) {
+  EXPECT_THAT(SystemFolders(), ::testing::ElementsAre(fs::path("/usr"), fs::path("/opt")));
+  EXPECT_TRUE(IsInsideAny("/usr/local/bin", SystemFolders()));
   EXPECT_FALSE(IsInsideAny(fs::temp_directory_path(), SystemFolders()));
 }
 

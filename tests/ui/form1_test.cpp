@@ -21,6 +21,7 @@
 #include "support/printing.h"
 #include "support/temp_dir.h"
 #include "support/window_under_test.h"
+#include "ui/window_fit.h"
 #include "ui/window_font.h"
 
 namespace mogurappa {
@@ -79,6 +80,63 @@ const std::u16string kLabel5 =
     u"←⑤このボタンを押すと④で指定したCSVファイルの行数分だけ条件イベントが作成され、テキスト"
     u"エディターで表示されます。";
 #endif
+
+struct FitCase {
+  const char* name;
+  int available;  // the screen's height for windows
+  int frame;      // what the window's frame adds
+  WindowHeights heights;
+};
+
+class WindowFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(WindowFit, TakesWhatIsMissingFromTheTemplateBoxAndNoMore) {
+  EXPECT_EQ(FitToHeight(GetParam().available, GetParam().frame), GetParam().heights);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowFit,
+    ::testing::Values(FitCase{"RoomToSpare", 1040, 30, {702, 465}},
+                      FitCase{"ExactlyHighEnough", 732, 30, {702, 465}},
+                      FitCase{"OnePixelShort", 731, 30, {701, 464}},
+                      // 1920x1080 at 150 %: 720 logical pixels, a Windows title bar and border.
+                      FitCase{"LaptopAt150Percent", 720, 31, {689, 452}},
+                      FitCase{"NoFrameAtAll", 720, 0, {702, 465}},
+                      // A screen lower than any layout: the box keeps a third of itself.
+                      FitCase{"FarTooLow", 300, 30, {392, 155}}),
+    test_support::CaseName());
+
+// The window on a screen too low for it: every control but the template box keeps its size, the
+// controls under the box keep their distance from the window's bottom edge, and a screen high
+// enough gives back the layout's own sizes, never more.
+TEST_F(Form1Test, FitsALowScreenWithTheTemplateBoxAlone) {
+  std::vector<std::pair<QWidget*, QRect>> laid_out;
+  for (QWidget* child : window_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    laid_out.emplace_back(child, child->geometry());
+  }
+  QWidget* box = Template();
+  const int box_bottom = box->geometry().bottom();
+  const int frame = window_.frameGeometry().height() - window_.height();
+  struct Step {
+    int available;
+    int given_up;
+  };
+  for (const Step step : {Step{702 + frame - 40, 40}, Step{702 + frame - 1, 1}, Step{2000, 0},
+                          Step{100, 465 - 155}, Step{702 + frame, 0}}) {
+    window_.FitInto(QRect(0, 0, 1920, step.available));
+    EXPECT_EQ(window_.size(), QSize(990, 702 - step.given_up)) << step.available;
+    for (const auto& [control, geometry] : laid_out) {
+      QRect expected = geometry;
+      if (control == box) {
+        expected.setHeight(geometry.height() - step.given_up);
+      } else if (geometry.top() > box_bottom) {
+        expected.translate(0, -step.given_up);
+      }
+      EXPECT_EQ(control->geometry(), expected)
+          << control->objectName().toStdString() << " at " << step.available;
+    }
+  }
+}
 
 struct ControlCase {
   const char* name;
@@ -439,6 +497,61 @@ TEST_F(Form1Test, BrowseSetsThePathOrKeepsItOnCancel) {
   }
   EXPECT_THAT(messages_.shown, IsEmpty());
 }
+
+struct LastPathCase {
+  const char* name;
+  // Makes csv, in the test's folder, the last path the window was given.
+  void (*give)(Form1& window, test_support::FakeFileDialogs& dialogs,
+               const std::filesystem::path& csv);
+};
+
+class Form1SaveOffer : public Form1Test, public ::testing::WithParamInterface<LastPathCase> {};
+
+// Accepting the offered name writes the settings beside the CSV, never into whatever folder the
+// dialog or the program happens to be in.
+TEST_P(Form1SaveOffer, IsTheSettingsNameBesideTheLastPathWithItsFullFolder) {
+  const std::filesystem::path folder = dir_ / u"名簿 フォルダー";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path csv = folder / u"名簿 一覧.csv";
+  WriteBytes(csv, "a\r\n");
+  const std::filesystem::path old_current = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  GetParam().give(window_, dialogs_, csv);
+  std::filesystem::current_path(dir_.path());
+  dialogs_.requests.clear();
+  dialogs_.answers = {std::nullopt};
+  QTest::mouseClick(Child("cmdSave"), Qt::LeftButton);
+  std::filesystem::current_path(old_current);
+
+  ASSERT_EQ(dialogs_.requests.size(), 1u);
+  EXPECT_EQ(dialogs_.requests[0].kind, FileDialogKind::kSave);
+  EXPECT_EQ(dialogs_.requests[0].initial_name, test_support::PathText(folder / u"名簿 一覧.mgp"));
+  EXPECT_EQ(window_.CsvPath(), test_support::PathText(csv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Form1SaveOffer,
+    ::testing::Values(LastPathCase{"ChosenInTheDialog",
+                                   [](Form1& window, test_support::FakeFileDialogs& dialogs,
+                                      const std::filesystem::path& csv) {
+                                     dialogs.answers = {test_support::PathText(csv)};
+                                     QTest::mouseClick(
+                                         window.findChild<QWidget*>(QStringLiteral("cmdBrowse")),
+                                         Qt::LeftButton);
+                                   }},
+                      // A drop and the command line both hand the window a full path.
+                      LastPathCase{"DroppedOrGiven",
+                                   [](Form1& window, test_support::FakeFileDialogs&,
+                                      const std::filesystem::path& csv) {
+                                     window.OpenFile(test_support::PathText(csv));
+                                   }},
+                      // Typed on a command line in the CSV's folder: the name alone.
+                      LastPathCase{"GivenByANameInTheCurrentFolder",
+                                   [](Form1& window, test_support::FakeFileDialogs&,
+                                      const std::filesystem::path& csv) {
+                                     window.OpenFile(test_support::PathText(csv.filename()));
+                                   }}),
+    test_support::CaseName());
 
 struct QuitCase {
   const char* name;

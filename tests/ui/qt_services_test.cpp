@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "platform/qt_folder_memory.h"
@@ -205,8 +206,9 @@ TEST_P(QtSaveDialog, AsksBeforeReplacingAndAddsTheSettingsSuffix) {
   }
   ASSERT_EQ(questions.size(), c.answers.size());
   for (const Question& question : questions) {
-    // Qt's own question, in Japanese, about the file that would be replaced; No the default.
-    EXPECT_TRUE(question.text.contains(QString::fromStdString(c.existing.at(0))))
+    // Qt's own question, in Japanese, about the file that would be replaced, named with its
+    // folder; No the default.
+    EXPECT_TRUE(question.text.contains(QDir::toNativeSeparators(in_dir(c.existing.at(0)))))
         << question.text.toStdString();
     EXPECT_THAT(question.buttons,
                 ::testing::UnorderedElementsAre(QString::fromUtf16(u"はい(&Y)"),
@@ -315,7 +317,7 @@ TEST_P(QtSaveDialogReturningTheTypedName, AsksAboutTheSettingsFileItReplaces) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], QCoreApplication::translate(
                                 "QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                                .arg(QString::fromStdString(*c.asked)));
+                                .arg(QDir::toNativeSeparators(in_dir(*c.asked))));
   } else {
     EXPECT_THAT(questions, ::testing::IsEmpty());
   }
@@ -363,6 +365,44 @@ TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
           .absoluteFilePath()
           .startsWith(QDir::tempPath()));
 #endif
+}
+
+// Wherever a dialog was last and whatever the current folder, the dialog opens in the folder of
+// the name it offers: that is where accepting the name writes.
+TEST(QtFileDialogs, OpenInTheFolderOfTheNameTheyOffer) {
+  test_support::TempDir dir;
+  // Japanese names through UTF-16: a narrow string is the ANSI code page on Windows.
+  const std::filesystem::path folder = dir / u"名簿 フォルダー";
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::create_directories(folder);
+  const QString elsewhere = QString::fromStdU16String((dir / "elsewhere").u16string());
+  const QString offered = QString::fromStdU16String((folder / u"名簿 一覧.mgp").u16string());
+  const QString old_current = QDir::currentPath();
+  QDir::setCurrent(elsewhere);
+  QtFileDialogService dialogs;
+  for (const FileDialogKind kind : {FileDialogKind::kSave, FileDialogKind::kOpen}) {
+    // A dialog last left in another folder.
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(elsewhere);
+      dialog.reject();
+    });
+    dialogs.ShowFileDialog({kind, u"t", u"A|*", 0, elsewhere.toStdU16String(), u""});
+
+    QString shown_folder;
+    QString shown_name;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      shown_folder = dialog.directory().absolutePath();
+      auto* name_box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name_box != nullptr) shown_name = name_box->text();
+      dialog.reject();
+    });
+    dialogs.ShowFileDialog({kind, u"t", u"設定ファイル(*.mgp)|*.mgp", 0,
+                            QDir::toNativeSeparators(offered).toStdU16String(), u"mgp"});
+    EXPECT_EQ(QFileInfo(shown_folder).canonicalFilePath(),
+              QFileInfo(QFileInfo(offered).absolutePath()).canonicalFilePath());
+    EXPECT_EQ(shown_name.toStdU16String(), u"名簿 一覧.mgp");
+  }
+  QDir::setCurrent(old_current);
 }
 
 TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {

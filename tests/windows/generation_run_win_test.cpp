@@ -9,6 +9,7 @@
 
 #include "generation/generation_run.h"
 #include "platform/notepad_viewer.h"
+#include "platform/unicode.h"
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
@@ -107,15 +108,18 @@ TEST_F(GenerationRunOnWindows, AMissingCsvFileUnderAJapaneseNameIsReported) {
   EXPECT_THAT(ProgramFolderEntries(), IsEmpty());
 }
 
-TEST_F(GenerationRunOnWindows, AViewerThatCannotStartGivesTheUnexpectedErrorNotice) {
+// The notice says where the written file is, so that it can still be opened by hand.
+TEST_F(GenerationRunOnWindows, AViewerThatCannotStartGivesTheNoticeNamingTmpTxt) {
   WriteBytes(csv_, "x\r\n");
-  NotepadViewer missing(u"mogurappa-no-such-editor.exe");
+  NotepadViewer missing(u"C:\\mogurappa-nowhere\\notepad.exe");
   GenerationServices services{messages_, missing, folder_};
   const GenerationOutcome outcome =
       RunGeneration({u"9000", u"A=#1#", PathText(csv_), true, false}, services);
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
-  const std::u16string head =
-      u"想定外エラー。残念。\r\n「mogurappa-no-such-editor.exe」を起動できませんでした（";
+  std::filesystem::path written = program_ / L"tmp.txt";
+  const std::u16string head = u"想定外エラー。残念。\r\n" + QuotedPath(written.make_preferred()) +
+                              u"を開くメモ帳「C:\\mogurappa-nowhere\\notepad.exe」を起動できません"
+                              u"でした（";
   EXPECT_EQ(outcome.message.substr(0, head.size()), head);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].kind, MessageKind::kNotice);

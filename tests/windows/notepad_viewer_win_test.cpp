@@ -66,11 +66,14 @@ TEST(NotepadCommandLine, IsTheProgramAndThePathAsOneArgument) {
               ::testing::ElementsAre(u"C:\\Program Files\\x.exe", u"C:\\a b\\t.txt"));
 }
 
-TEST(NotepadViewer, AProgramThatCannotStartIsDescribedInJapanese) {
-  NotepadViewer viewer(u"mogurappa-no-such-editor.exe");
-  ASSERT_FALSE(viewer.OpenInViewer(L"C:\\tmp.txt"));
-  EXPECT_EQ(viewer.error(), u"「mogurappa-no-such-editor.exe」を起動できませんでした（" +
-                                std::u16string(reason::kNotFound) + u"）");
+// The notice names the file that was written, so that the user can open it by hand.
+TEST(NotepadViewer, ANotepadThatCannotStartIsDescribedWithTheFile) {
+  NotepadViewer viewer(u"C:\\mogurappa-nowhere\\notepad.exe");
+  ASSERT_FALSE(viewer.OpenInViewer(L"C:/Users/山田 太郎/AppData/Local/mogurappa/tmp.txt"));
+  EXPECT_EQ(viewer.error(),
+            u"「C:\\Users\\山田 太郎\\AppData\\Local\\mogurappa\\tmp.txt」を開くメモ帳"
+            u"「C:\\mogurappa-nowhere\\notepad.exe」を起動できませんでした（" +
+                std::u16string(reason::kNotFound) + u"）");
 }
 
 }  // namespace

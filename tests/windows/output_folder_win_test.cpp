@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <iterator>
+
 #include "platform/output_folder.h"
 #include "support/fake_services.h"
 #include "support/temp_dir.h"
@@ -66,6 +68,23 @@ TEST(WindowsOutputFolder, NeverInsideProgramFiles) {
     EXPECT_EQ(service.OutputFolder(), dir / L"local" / L"mogurappa");
     EXPECT_TRUE(std::filesystem::is_empty(installed));
   }
+}
+
+// Installed by the installer, into %LOCALAPPDATA%\Programs or a folder given with /D=: its
+// uninstaller lies beside the program.
+TEST(WindowsOutputFolder, NeverBesideTheInstallersUninstaller) {
+  test_support::TempDir dir;
+  LocalAppData local(dir / L"local");
+  const std::filesystem::path installed = dir / L"Programs" / L"mogurappa";
+  std::filesystem::create_directories(installed);
+  test_support::WriteBytes(installed / L"uninstall.exe", "MZ");
+  test_support::FakeProgramFolder program(installed);
+  OutputFolderLocator service(program);
+  EXPECT_EQ(service.OutputFolder(), dir / L"local" / L"mogurappa");
+  // Nothing was written beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(installed), {}), 1);
+  EXPECT_TRUE(HasInstalledLayout(installed));
+  EXPECT_FALSE(HasInstalledLayout(dir.path()));
 }
 
 }  // namespace

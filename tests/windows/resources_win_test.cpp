@@ -77,6 +77,22 @@ TEST(WindowsResources, VersionInformationIsJapaneseAndMatchesTheProject) {
   EXPECT_EQ(VersionString(info, L"FileDescription"), L"もぐらっぱ");
   EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"mogurappa.exe");
   EXPECT_EQ(VersionString(info, L"FileVersion"), L"" MOGURAPPA_EXPECTED_VERSION);
+  EXPECT_EQ(VersionString(info, L"CompanyName"), L"" MOGURAPPA_EXPECTED_PUBLISHER);
+  EXPECT_THAT(VersionString(info, L"LegalCopyright"),
+              ::testing::AllOf(::testing::HasSubstr(L"" MOGURAPPA_EXPECTED_PUBLISHER),
+                               ::testing::HasSubstr(L"MIT")));
+
+  // Explorer reads the strings of the language and code page that the translation names.
+  struct Translation {
+    WORD language;
+    WORD code_page;
+  }* translation = nullptr;
+  UINT translation_size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &translation_size));
+  ASSERT_EQ(translation_size, sizeof(Translation));
+  EXPECT_EQ(translation->language, 0x0411);
+  EXPECT_EQ(translation->code_page, 1200);
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
@@ -85,6 +101,33 @@ TEST(WindowsResources, VersionInformationIsJapaneseAndMatchesTheProject) {
   EXPECT_EQ(fixed->dwFileVersionMS,
             static_cast<DWORD>(MAKELONG(MOGURAPPA_EXPECTED_MINOR, MOGURAPPA_EXPECTED_MAJOR)));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+// Each resource with the languages it is there in: "type/name language".
+BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR found) {
+  const auto id = [](LPCWSTR id) {
+    return IS_INTRESOURCE(id) ? std::to_string(reinterpret_cast<ULONG_PTR>(id))
+                              : std::string(id, id + wcslen(id));
+  };
+  reinterpret_cast<std::vector<std::string>*>(found)->push_back(id(type) + "/" + id(name) + " " +
+                                                                std::to_string(language));
+  return TRUE;
+}
+BOOL CALLBACK AddName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR found) {
+  return EnumResourceLanguagesW(module, type, name, AddLanguage, found);
+}
+BOOL CALLBACK AddType(HMODULE module, LPWSTR type, LONG_PTR found) {
+  return EnumResourceNamesW(module, type, AddName, found);
+}
+
+// Every resource is tagged with the language its strings are in, the version information's
+// included.
+TEST(WindowsResources, AreAllTaggedJapanese) {
+  std::vector<std::string> resources;
+  ASSERT_TRUE(EnumResourceTypesW(nullptr, AddType, reinterpret_cast<LONG_PTR>(&resources)));
+  EXPECT_THAT(resources, ::testing::Contains("16/1 1041"));  // RT_VERSION
+  EXPECT_THAT(resources, ::testing::Contains("24/1 1041"));  // RT_MANIFEST
+  EXPECT_THAT(resources, ::testing::Each(::testing::EndsWith(" 1041")));
 }
 
 TEST(WindowsResources, ManifestDeclaresPerMonitorDpiAndNoCodePage) {

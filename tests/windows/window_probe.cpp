@@ -6,6 +6,12 @@
 //   window_probe notepad        prints "zoomed|normal TITLE" for each Notepad window
 //   window_probe close-notepad  asks every Notepad window to close, as its close box would
 //   window_probe clip FILE      puts FILE's UTF-8 text on the clipboard, as another program would
+//   window_probe paste          prints the clipboard's text, as another program would paste it
+//   window_probe shortcut LNK   prints the program the shortcut LNK starts
+//   window_probe reg KEY [NAME] prints the text value NAME (none: the default one) of the key KEY
+//                               under HKEY_CURRENT_USER; exits 1 when there is no such key or value
+// Text is printed in UTF-8 (Wine's reg.exe prints Japanese as "?").
+#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -79,6 +85,67 @@ int PutOnClipboard(const std::wstring& file) {
   return put ? 0 : 4;
 }
 
+void PrintUtf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+int PrintClipboard() {
+  if (!OpenClipboard(nullptr)) {
+    std::fprintf(stderr, "window_probe: the clipboard cannot be opened\n");
+    return 3;
+  }
+  int status = 4;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      PrintUtf8(text);
+      GlobalUnlock(data);
+      status = 0;
+    }
+  }
+  CloseClipboard();
+  if (status != 0) std::fprintf(stderr, "window_probe: no text on the clipboard\n");
+  return status;
+}
+
+int PrintShortcutTarget(const wchar_t* shortcut) {
+  CoInitialize(nullptr);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  wchar_t target[MAX_PATH] = {};
+  int status = 2;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(shortcut, STGM_READ)) &&
+      SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
+    PrintUtf8(target);
+    status = 0;
+  } else {
+    std::fprintf(stderr, "window_probe: the shortcut cannot be read\n");
+  }
+  if (file) file->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return status;
+}
+
+int PrintRegistryText(const wchar_t* key, const wchar_t* name) {
+  std::vector<wchar_t> text(4096);
+  DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+      ERROR_SUCCESS) {
+    return 1;
+  }
+  PrintUtf8(text.data());
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -94,6 +161,11 @@ int main() {
     return 0;
   }
   if (what == L"clip" && argc == 3) return PutOnClipboard(argv[2]);
+  if (what == L"paste" && argc == 2) return PrintClipboard();
+  if (what == L"shortcut" && argc == 3) return PrintShortcutTarget(argv[2]);
+  if (what == L"reg" && (argc == 3 || argc == 4)) {
+    return PrintRegistryText(argv[2], argc == 4 ? argv[3] : nullptr);
+  }
   if ((what == L"client" || what == L"count") && argc == 3) {
     Found found{argv[2], {}};
     EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&found));
@@ -115,6 +187,7 @@ int main() {
   }
   std::fprintf(
       stderr,
-      "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE\n");
+      "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE | "
+      "paste | shortcut LNK | reg KEY [NAME]\n");
   return 1;
 }

@@ -1,0 +1,13 @@
+// What a top-level window's frame (title bar and borders) adds to the height of its client area.
+#pragma once
+
+#include <QWidget>
+
+namespace mogurappa {
+
+// In logical pixels, rounded up, with a pixel to spare at a fractional scale. The system's own
+// measure where Qt's can be short of it: on Windows from the window's rectangles, whose frame
+// Wine makes higher at 144 DPI than Qt reckons.
+int FrameHeight(const QWidget& window);
+
+}  // namespace mogurappa
