@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "platform/cp932.h"
 #include "platform/program_folder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -87,6 +92,27 @@ std::string Utf8(std::u16string_view text) {
     }
   }
   return out;
+}
+
+// Text as the programs write it to a redirected stream: UTF-8, or on Windows the console's code
+// page (the ANSI code page without a console), as cmd reads it.
+std::string Out(std::u16string_view text) {
+#ifdef _WIN32
+  UINT code_page = ::GetConsoleOutputCP();
+  if (code_page == 0) code_page = ::GetACP();
+  if (code_page == 932) return EncodeCp932(text);
+  if (code_page != CP_UTF8) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int size = static_cast<int>(text.size());
+    std::string bytes(static_cast<std::size_t>(::WideCharToMultiByte(code_page, 0, wide, size,
+                                                                     nullptr, 0, nullptr, nullptr)),
+                      '\0');
+    ::WideCharToMultiByte(code_page, 0, wide, size, bytes.data(), static_cast<int>(bytes.size()),
+                          nullptr, nullptr);
+    return bytes;
+  }
+#endif
+  return Utf8(text);
 }
 
 // The console program, and the window's program with the same commands.
@@ -168,7 +194,7 @@ TEST_P(CommandWithoutWindow, CharactersWrittenAsQuestionMarksAreNamed) {
   const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(run.err,
-              HasSubstr(Utf8(u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。")));
+              HasSubstr(Out(u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。")));
   EXPECT_THAT(run.out, HasSubstr("events.txt"));
 }
 
@@ -232,7 +258,7 @@ TEST_P(CommandWithoutWindow, ChecksAsTheWindowDoesAndKeepsTheEarlierOutput) {
     WriteBytes(dir_ / "events.txt", "earlier");
     const ProgramRun run = Run({"--generate", "case.mgp", "--output", "events.txt"});
     EXPECT_EQ(run.exit_status, c.status);
-    std::string expected = Utf8(c.message);
+    std::string expected = Out(c.message);
     for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
          at = expected.find("\r\n", at + std::string(kNewline).size())) {
       expected.replace(at, 2, kNewline);
@@ -246,7 +272,7 @@ TEST_P(CommandWithoutWindow, ChecksAsTheWindowDoesAndKeepsTheEarlierOutput) {
 TEST_P(CommandWithoutWindow, ASettingsFileThatCannotBeReadIsAWarningNamingIt) {
   const ProgramRun run = Run({"--generate", "absent.mgp", "--output", "events.txt"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(run.err, HasSubstr(Utf8(u"設定ファイルを読み込めませんでした。")));
+  EXPECT_THAT(run.err, HasSubstr(Out(u"設定ファイルを読み込めませんでした。")));
   EXPECT_THAT(run.err, HasSubstr("absent.mgp"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "events.txt"));
 }
@@ -283,14 +309,14 @@ TEST_P(CommandWithoutWindow, UsageErrorsEndWithStatusTwoAndWriteNothing) {
 TEST_P(CommandWithoutWindow, HelpAndVersionInJapaneseAndEnglish) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_THAT(help.out, HasSubstr(Utf8(u"使い方")));
+  EXPECT_THAT(help.out, HasSubstr(Out(u"使い方")));
   EXPECT_THAT(help.out, HasSubstr("Usage"));
   EXPECT_THAT(help.out, HasSubstr("--generate"));
   EXPECT_EQ(Run({"-h"}).out, help.out);
 
   const ProgramRun version = Run({"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_THAT(version.out, HasSubstr(Utf8(u"もぐらっぱ ") + MOGURAPPA_EXPECTED_VERSION));
+  EXPECT_THAT(version.out, HasSubstr(Out(u"もぐらっぱ ") + MOGURAPPA_EXPECTED_VERSION));
   EXPECT_THAT(version.out, HasSubstr(std::string("mogurappa ") + MOGURAPPA_EXPECTED_VERSION));
 }
 
@@ -339,7 +365,7 @@ TEST_P(CommandWithoutWindow, OpensTheViewerOnlyWithOpenAndReportsItsFailure) {
   const ProgramRun failed =
       Run({"--generate", "work.mgp", "--output", "events.txt", "--open"}, {path});
   EXPECT_EQ(failed.exit_status, 2);
-  EXPECT_THAT(failed.err, HasSubstr(Utf8(u"想定外エラー。残念。")));
+  EXPECT_THAT(failed.err, HasSubstr(Out(u"想定外エラー。残念。")));
   EXPECT_THAT(failed.err, HasSubstr((dir_ / "events.txt").native()));
   // The path comes first, before the viewer is tried.
   EXPECT_THAT(failed.out, HasSubstr("events.txt"));
