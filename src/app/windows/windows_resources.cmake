@@ -2,7 +2,12 @@
 # file, then call mogurappa_add_windows_resources(<target>) on the executable.
 enable_language(RC)
 
+# An optional second argument names the program in its version information (default mogurappa).
 function(mogurappa_add_windows_resources target)
+  set(MOGURAPPA_PROGRAM_NAME mogurappa)
+  if(ARGC GREATER 1)
+    set(MOGURAPPA_PROGRAM_NAME ${ARGV1})
+  endif()
   set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
   configure_file(${dir}/mogurappa_version.h.in ${generated}/mogurappa_version.h @ONLY)
