@@ -81,10 +81,9 @@ class Cp932Table {
     for (const auto& one_way : cp932::kCp932OneWay) {
       if (one_way[0] != 0) bytes_[one_way[0]] = static_cast<std::uint16_t>(one_way[1]);
     }
-    for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
-      const char16_t stand_in = Cp932StandIn(static_cast<char16_t>(c));
-      if (stand_in != 0) bytes_[c] = bytes_[stand_in];
-    }
+    // Over the look-alikes only: a pass over the whole plane exceeds clang's constant steps.
+    for (const Cp932LookAlike& pair : kCp932LookAlikes)
+      bytes_[pair.look_alike] = bytes_[pair.stand_in];
   }
 
  private:
