@@ -24,7 +24,7 @@
 #include <QTreeView>
 #include <functional>
 
-#include "platform/qt_services.h"
+#include "platform_qt/qt_services.h"
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"

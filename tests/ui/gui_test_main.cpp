@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <string_view>
 
-#include "platform/qt_services.h"
+#include "platform_qt/qt_services.h"
 #include "ui/japanese.h"
 
 int main(int argc, char** argv) {

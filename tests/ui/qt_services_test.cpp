@@ -1,4 +1,4 @@
-#include "platform/qt_services.h"
+#include "platform_qt/qt_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/qt_folder_memory.h"
+#include "platform_qt/qt_folder_memory.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 

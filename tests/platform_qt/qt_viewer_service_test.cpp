@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/qt_services.h"
 #include "platform/unicode.h"
+#include "platform_qt/qt_services.h"
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"

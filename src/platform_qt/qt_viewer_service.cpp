@@ -2,8 +2,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "platform/qt_services.h"
 #include "platform/unicode.h"
+#include "platform_qt/qt_services.h"
 
 #ifdef _WIN32
 #include "platform/notepad_viewer.h"

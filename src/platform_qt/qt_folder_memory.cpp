@@ -1,4 +1,4 @@
-#include "platform/qt_folder_memory.h"
+#include "platform_qt/qt_folder_memory.h"
 
 #include <QSettings>
 

@@ -15,7 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/qt_services.h"
+#include "platform_qt/qt_services.h"
 
 namespace mogurappa {
 

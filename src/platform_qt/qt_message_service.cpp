@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/qt_services.h"
+#include "platform_qt/qt_services.h"
 
 namespace mogurappa {
 
