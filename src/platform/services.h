@@ -15,6 +15,9 @@ enum class MessageKind {
   kQuestion,  // question icon, Yes and No, No the default
 };
 
+// The title of every message box of the program.
+inline constexpr char16_t kApplicationTitle[] = u"もぐらっぱ";
+
 class MessageService {
  public:
   virtual ~MessageService() = default;
@@ -52,6 +55,15 @@ class OutputFolderService {
   virtual ~OutputFolderService() = default;
   virtual std::optional<std::filesystem::path> OutputFolder() = 0;
   virtual const std::u16string& error() const = 0;
+};
+
+// Where the folder of the file chosen last is kept from one run of the program to the next.
+class FolderMemory {
+ public:
+  virtual ~FolderMemory() = default;
+  // Empty when nothing is remembered.
+  virtual std::u16string RememberedFolder() = 0;
+  virtual void RememberFolder(std::u16string_view folder) = 0;
 };
 
 enum class FileDialogKind { kOpen, kSave };

@@ -2,7 +2,7 @@
 // in the platform's usual place), so that the next run's first dialog opens there.
 #pragma once
 
-#include "platform/file_chooser.h"
+#include "platform/services.h"
 
 namespace mogurappa {
 

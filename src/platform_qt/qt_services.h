@@ -12,8 +12,6 @@ class QApplication;
 
 namespace mogurappa {
 
-inline constexpr char16_t kApplicationTitle[] = u"もぐらっぱ";
-
 // Every message box of the application, the program's and those of Qt's own dialogs, as wide as
 // a desktop's title bar needs to show its whole title. Once, after the application is made.
 void KeepMessageBoxTitlesWhole(QApplication& app);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/file_chooser.h"
+#include "settings/file_chooser.h"
 #include "settings/settings_commands.h"
 
 namespace mogurappa {

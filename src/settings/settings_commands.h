@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/file_chooser.h"
 #include "platform/services.h"
+#include "settings/file_chooser.h"
 
 namespace mogurappa {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_chooser.h"
 #include "platform/services.h"
+#include "settings/file_chooser.h"
 #include "settings/settings_commands.h"
 #include "ui/controls.h"
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/file_chooser.h"
 #include "platform/unicode.h"
+#include "settings/file_chooser.h"
 #include "settings/settings_commands.h"
 #include "support/fake_settings_window.h"
 #include "support/printing.h"

@@ -7,19 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "services.h"
-#include "unicode.h"
+#include "platform/services.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
-
-// Where the folder of the file chosen last is kept from one run of the program to the next.
-class FolderMemory {
- public:
-  virtual ~FolderMemory() = default;
-  // Empty when nothing is remembered.
-  virtual std::u16string RememberedFolder() = 0;
-  virtual void RememberFolder(std::u16string_view folder) = 0;
-};
 
 class FileChooser {
  public:
