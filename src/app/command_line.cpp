@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -11,14 +12,9 @@
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform/unicode.h"
+#include "platform/viewer.h"
 #include "settings/plain_settings_window.h"
 #include "settings/settings_commands.h"
-
-#ifdef _WIN32
-#include "platform/notepad_viewer.h"
-#else
-#include "platform/xdg_open_viewer.h"
-#endif
 
 namespace mogurappa {
 namespace {
@@ -323,14 +319,10 @@ int ReportUsageError(const CommandLine& command) {
 
 int RunCommandWithoutWindow(const std::vector<std::u16string>& arguments) {
   StreamMessageService messages;
-#ifdef _WIN32
-  NotepadViewer viewer;
-#else
-  XdgOpenViewer viewer;
-#endif
+  const std::unique_ptr<ViewerService> viewer = DefaultViewer();
   ExecutableFolderService executable_folder;
   OutputFolderLocator output_folder(executable_folder);
-  CommandServices services{messages, viewer, output_folder};
+  CommandServices services{messages, *viewer, output_folder};
   return RunCommand(ParseCommandLine(arguments), services);
 }
 

@@ -2,6 +2,7 @@
 // Japanese, and the window with the file it was given.
 #include <QApplication>
 #include <QTimer>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/display_check.h"
@@ -53,11 +54,11 @@ int main(int argc, char* argv[]) {
 
   mogurappa::QtMessageService messages;
   mogurappa::QtFileDialogService file_dialogs;
-  mogurappa::QtViewerService viewer(messages);
+  const std::unique_ptr<mogurappa::ViewerService> viewer = mogurappa::WindowViewer(messages);
   mogurappa::ExecutableFolderService executable_folder;
   mogurappa::OutputFolderLocator output_folder(executable_folder);
   mogurappa::QtFolderMemory folder_memory;
-  mogurappa::Form1 window({messages, file_dialogs, viewer, output_folder});
+  mogurappa::Form1 window({messages, file_dialogs, *viewer, output_folder});
   window.dlgMain().SetFolderMemory(&folder_memory);
   messages.SetParent(&window);
   file_dialogs.SetParent(&window);

@@ -37,28 +37,10 @@ class QtFileDialogService : public FileDialogService {
   QPointer<QWidget> parent_;
 };
 
-// The desktop's default application for text files; Notepad on Windows. Elsewhere the opener
-// (xdg-open, which finds the desktop's own) is followed to its end in the background, and a
-// failure it reports only then becomes the unexpected-error notice, shown through messages.
-class QtViewerService : public ViewerService {
- public:
-  explicit QtViewerService(MessageService& messages, QString opener = QStringLiteral("xdg-open"));
-  ~QtViewerService() override;
-  QtViewerService(const QtViewerService&) = delete;
-  QtViewerService& operator=(const QtViewerService&) = delete;
-
-  bool OpenInViewer(const std::filesystem::path& file) override;
-  const std::u16string& error() const override { return error_; }
-  // Starts whose end has not been seen yet.
-  int pending() const { return pending_; }
-
- private:
-  MessageService& messages_;
-  QString opener_;
-  std::u16string error_;
-  int pending_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
+// The window's viewer. Notepad on Windows is started and not waited for, as the system's viewer
+// is; elsewhere the desktop's opener is followed to its end in the background, so that the window
+// never waits on it.
+std::unique_ptr<ViewerService> WindowViewer(MessageService& messages);
 
 // "description|pattern" as a Qt name filter. "*.*" means every file, also one without a dot.
 QString QtNameFilter(std::u16string_view filter);

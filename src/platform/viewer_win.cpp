@@ -6,6 +6,7 @@
 #include "notepad_viewer.h"
 #include "system_reason.h"
 #include "unicode.h"
+#include "viewer.h"
 
 namespace mogurappa {
 namespace {
@@ -68,11 +69,8 @@ std::u16string NotepadCommandLine(std::u16string_view program, const std::filesy
 
 bool NotepadViewer::OpenInViewer(const std::filesystem::path& file) {
   error_.clear();
-  // Named as the window's viewer names it elsewhere: the file that was written, which the user can
-  // still open by hand.
   const auto fail = [&](const std::u16string& what, const std::u16string& why) {
-    error_ = QuotedPath(std::filesystem::path(file).make_preferred()) + u"を開く" + what +
-             u"を起動できませんでした（" + why + u"）";
+    error_ = ViewerNotStarted(std::filesystem::path(file).make_preferred(), what, why);
     return false;
   };
   if (program_.empty()) return fail(u"メモ帳", u"システムのフォルダーがわかりません");
@@ -97,5 +95,7 @@ bool NotepadViewer::OpenInViewer(const std::filesystem::path& file) {
   CloseHandle(process.hProcess);
   return true;
 }
+
+std::unique_ptr<ViewerService> DefaultViewer() { return std::make_unique<NotepadViewer>(); }
 
 }  // namespace mogurappa

@@ -4,21 +4,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "unicode.h"
-#include "xdg_open_viewer.h"
+#include "viewer.h"
 
 extern char** environ;
 
 namespace mogurappa {
+namespace {
+
+// Without a desktop the opener runs the editor itself and ends only when the editor is closed,
+// so it is waited for at most failure_wait: an opener that fails does so at once. One still
+// running by then counts as started, and the editor is the desktop's business.
+class XdgOpenViewer : public ViewerService {
+ public:
+  bool OpenInViewer(const std::filesystem::path& file) override;
+  const std::u16string& error() const override { return error_; }
+
+ private:
+  std::string opener_ = "xdg-open";
+  std::chrono::milliseconds failure_wait_{1500};
+  std::u16string error_;
+};
 
 bool XdgOpenViewer::OpenInViewer(const std::filesystem::path& file) {
-  // Worded as the window's viewer words them.
   const std::u16string name = Utf8ToUtf16(opener_);
   const auto fail = [&](const std::u16string& why) {
-    error_ = QuotedPath(file) + u"を開くテキストエディターを起動できませんでした（" + why + u"）";
+    error_ = ViewerNotStarted(file, u"テキストエディター", why);
     return false;
   };
   // An argument list, never a shell: the path may hold anything a file name can. The opener reads
@@ -55,5 +70,9 @@ bool XdgOpenViewer::OpenInViewer(const std::filesystem::path& file) {
   error_.clear();
   return true;
 }
+
+}  // namespace
+
+std::unique_ptr<ViewerService> DefaultViewer() { return std::make_unique<XdgOpenViewer>(); }
 
 }  // namespace mogurappa

@@ -3,23 +3,18 @@
 #include <QStandardPaths>
 
 #include "platform/unicode.h"
+#include "platform/viewer.h"
 #include "platform_qt/qt_services.h"
-
-#ifdef _WIN32
-#include "platform/notepad_viewer.h"
-#endif
+#include "platform_qt/qt_viewer_service.h"
 
 namespace mogurappa {
 namespace {
 
-#ifndef _WIN32
-// Windows starts Notepad itself and has its own texts.
 std::u16string NotOpened(const std::filesystem::path& file, const std::u16string& why) {
-  return QuotedPath(file) + u"を開くテキストエディターを起動できませんでした（" + why + u"）";
+  return ViewerNotStarted(file, u"テキストエディター", why);
 }
 
 std::u16string Digits(int n) { return QString::number(n).toStdU16String(); }
-#endif
 
 }  // namespace
 
@@ -34,12 +29,6 @@ QtViewerService::~QtViewerService() {
 
 bool QtViewerService::OpenInViewer(const std::filesystem::path& file) {
   error_.clear();
-#ifdef _WIN32
-  NotepadViewer notepad;
-  if (notepad.OpenInViewer(file)) return true;
-  error_ = notepad.error();
-  return false;
-#else
   const QString name = QFileInfo(opener_).fileName();
   const QString program = QStandardPaths::findExecutable(opener_);
   if (program.isEmpty()) {
@@ -85,7 +74,10 @@ bool QtViewerService::OpenInViewer(const std::filesystem::path& file) {
                    });
   process->start();
   return true;
-#endif
+}
+
+std::unique_ptr<ViewerService> WindowViewer(MessageService& messages) {
+  return std::make_unique<QtViewerService>(messages);
 }
 
 }  // namespace mogurappa
