@@ -75,24 +75,6 @@ std::string Utf16ToUtf8(std::u16string_view in) {
   return out;
 }
 
-std::filesystem::path PathFromUtf16(std::u16string_view name) {
-#ifdef _WIN32
-  return std::filesystem::path(std::wstring(name.begin(), name.end()));
-#else
-  return std::filesystem::path(Utf16ToUtf8(name));
-#endif
-}
-
-std::u16string DisplayPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::wstring& native = path.native();
-  return std::u16string(native.begin(), native.end());
-#else
-  // On POSIX a file name is bytes; shown as UTF-8, which is what the desktop writes.
-  return Utf8ToUtf16(path.native());
-#endif
-}
-
 std::u16string QuotedPath(const std::filesystem::path& path) {
   // Appended to the opening bracket rather than inserted before the name: GCC 12 warns at -O3
   // about the insert (-Wrestrict) where nothing overlaps.
