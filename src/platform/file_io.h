@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -38,11 +39,9 @@ class SystemFile {
 
   std::filesystem::path path_;
   std::u16string error_;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  // A file descriptor on POSIX, a HANDLE on Windows; each system's file says how it is read.
+  static constexpr std::intptr_t kNoFile = -1;
+  std::intptr_t handle_ = kNoFile;
 };
 
 class InputFile : public SystemFile {
@@ -59,6 +58,11 @@ class InputFile : public SystemFile {
   // Back to the first byte.
   bool Rewind();
   void Close();
+
+ private:
+  // Open's part of each system, for a path without NUL.
+  bool OpenPath(const std::filesystem::path& path);
+  void NotRegularFile();
 };
 
 // A new file, written and closed, that may then take the place of another. Every operation
@@ -94,6 +98,8 @@ class OutputFile : public SystemFile {
 
  private:
   const std::filesystem::path& Named() const { return target_.empty() ? path_ : target_; }
+  // CreateNew's part of each system, for a path without NUL.
+  bool CreatePath(const std::filesystem::path& path);
 
   std::filesystem::path target_;
   bool name_taken_ = false;

@@ -11,6 +11,11 @@
 #include "unicode.h"
 
 namespace mogurappa {
+namespace {
+
+int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
 
 bool IsRegularFile(const std::filesystem::path& path) {
   std::u16string error;
@@ -39,37 +44,31 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 InputFile::~InputFile() { Close(); }
 
-bool InputFile::Open(const std::filesystem::path& path) {
-  Close();
-  path_ = path;
-  if (HasNul(path)) {
-    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
-    return false;
-  }
+bool InputFile::OpenPath(const std::filesystem::path& path) {
   // O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) {
+  handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle_ < 0) {
     error_ = Describe(u"を開けませんでした", path, errno);
     return false;
   }
   struct stat st;
-  if (::fstat(fd_, &st) != 0) {
+  if (::fstat(Fd(handle_), &st) != 0) {
     error_ = Describe(u"を開けませんでした", path, errno);
     Close();
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
+    NotRegularFile();
     Close();
     return false;
   }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(Fd(handle_), F_SETFL, ::fcntl(Fd(handle_), F_GETFL) & ~O_NONBLOCK);
   return true;
 }
 
 std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, size);
+    const ssize_t n = ::read(Fd(handle_), buffer, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     error_ = Describe(u"を読み込めませんでした", path_, errno);
@@ -78,31 +77,25 @@ std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
 }
 
 bool InputFile::Rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+  if (::lseek(Fd(handle_), 0, SEEK_SET) == 0) return true;
   error_ = Describe(u"を読み込めませんでした", path_, errno);
   return false;
 }
 
 void InputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (handle_ != kNoFile) ::close(Fd(handle_));
+  handle_ = kNoFile;
 }
 
 OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::CreateNew(const std::filesystem::path& path) {
-  Close();
-  path_ = path;
-  name_taken_ = false;
-  if (HasNul(path)) {
-    error_ = QuotedPath(Named()) + u"というファイルは作成できません。";
-    return false;
-  }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ >= 0) {
+bool OutputFile::CreatePath(const std::filesystem::path& path) {
+  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (handle_ >= 0) {
     // The replacement keeps the permissions the user gave the file it replaces.
     struct stat st;
-    if (!target_.empty() && ::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    if (!target_.empty() && ::stat(target_.c_str(), &st) == 0)
+      ::fchmod(Fd(handle_), st.st_mode & 07777);
     return true;
   }
   const int err = errno;
@@ -114,7 +107,7 @@ bool OutputFile::CreateNew(const std::filesystem::path& path) {
 
 bool OutputFile::Write(const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
+    const ssize_t n = ::write(Fd(handle_), data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = Describe(u"に書き込めませんでした", Named(), errno);
@@ -127,15 +120,15 @@ bool OutputFile::Write(const char* data, std::size_t size) {
 }
 
 bool OutputFile::Sync() {
-  if (::fsync(fd_) == 0) return true;
+  if (::fsync(Fd(handle_)) == 0) return true;
   error_ = Describe(u"に書き込めませんでした", Named(), errno);
   return false;
 }
 
 bool OutputFile::Close() {
-  if (fd_ < 0) return true;
-  const int rc = ::close(fd_);
-  fd_ = -1;
+  if (handle_ == kNoFile) return true;
+  const int rc = ::close(Fd(handle_));
+  handle_ = kNoFile;
   if (rc == 0 || errno == EINTR) return true;
   error_ = Describe(u"に書き込めませんでした", Named(), errno);
   return false;

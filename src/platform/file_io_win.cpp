@@ -48,6 +48,8 @@ PathLookup LookUpPath(const std::filesystem::path& path, std::u16string& error) 
 
 namespace {
 
+HANDLE Native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
 // The volume and the file's index on it: the same for every name of one file.
 bool FileIdentity(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
   HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -70,24 +72,18 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 InputFile::~InputFile() { Close(); }
 
-bool InputFile::Open(const std::filesystem::path& path) {
-  Close();
-  path_ = path;
-  if (HasNul(path)) {
-    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
-    return false;
-  }
+bool InputFile::OpenPath(const std::filesystem::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error_ = Describe(u"を開けませんでした", path, GetLastError());
     return false;
   }
-  handle_ = h;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error_ = QuotedPath(path) + u"は通常のファイルではありません。";
+    NotRegularFile();
     Close();
     return false;
   }
@@ -97,38 +93,31 @@ bool InputFile::Open(const std::filesystem::path& path) {
 std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
   DWORD n = 0;
   const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (ReadFile(static_cast<HANDLE>(handle_), buffer, want, &n, nullptr)) return n;
+  if (ReadFile(Native(handle_), buffer, want, &n, nullptr)) return n;
   error_ = Describe(u"を読み込めませんでした", path_, GetLastError());
   return -1;
 }
 
 bool InputFile::Rewind() {
   LARGE_INTEGER start{};
-  if (SetFilePointerEx(static_cast<HANDLE>(handle_), start, nullptr, FILE_BEGIN)) return true;
+  if (SetFilePointerEx(Native(handle_), start, nullptr, FILE_BEGIN)) return true;
   error_ = Describe(u"を読み込めませんでした", path_, GetLastError());
   return false;
 }
 
 void InputFile::Close() {
-  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
-  handle_ = nullptr;
+  if (handle_ != kNoFile) CloseHandle(Native(handle_));
+  handle_ = kNoFile;
 }
 
 OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::CreateNew(const std::filesystem::path& path) {
-  Close();
-  path_ = path;
-  name_taken_ = false;
-  if (HasNul(path)) {
-    error_ = QuotedPath(Named()) + u"というファイルは作成できません。";
-    return false;
-  }
+bool OutputFile::CreatePath(const std::filesystem::path& path) {
   // A new file inherits the folder's access rights, as a file written in place would.
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h != INVALID_HANDLE_VALUE) {
-    handle_ = h;
+    handle_ = reinterpret_cast<std::intptr_t>(h);
     return true;
   }
   const DWORD err = GetLastError();
@@ -142,7 +131,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle_), data, chunk, &written, nullptr)) {
+    if (!WriteFile(Native(handle_), data, chunk, &written, nullptr)) {
       error_ = Describe(u"に書き込めませんでした", Named(), GetLastError());
       return false;
     }
@@ -153,15 +142,15 @@ bool OutputFile::Write(const char* data, std::size_t size) {
 }
 
 bool OutputFile::Sync() {
-  if (FlushFileBuffers(static_cast<HANDLE>(handle_))) return true;
+  if (FlushFileBuffers(Native(handle_))) return true;
   error_ = Describe(u"に書き込めませんでした", Named(), GetLastError());
   return false;
 }
 
 bool OutputFile::Close() {
-  if (!handle_) return true;
-  const BOOL ok = CloseHandle(static_cast<HANDLE>(handle_));
-  handle_ = nullptr;
+  if (handle_ == kNoFile) return true;
+  const BOOL ok = CloseHandle(Native(handle_));
+  handle_ = kNoFile;
   if (ok) return true;
   error_ = Describe(u"に書き込めませんでした", Named(), GetLastError());
   return false;
