@@ -54,13 +54,11 @@ void Guarded(MessageService& messages, MessageKind kind, const char16_t* heading
     command();
   } catch (...) {
     try {
-      messages.ShowMessage(kind, heading + DescribeCurrentFailure());
+      messages.ShowMessage(kind, std::u16string(heading) + u"\r\n" + DescribeCurrentFailure());
     } catch (...) {
     }
   }
 }
-
-constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
 
 // Notepad opens tmp.txt on Windows; elsewhere the desktop's text editor does.
 // clang-format off
@@ -160,21 +158,23 @@ void Form1::CreateControls() {
   }
 
   connect(cmdWrite_, &QPushButton::clicked, this, [this] {
-    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdWrite_Click(); });
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpectedError,
+            [this] { cmdWrite_Click(); });
   });
   connect(cmdBrowse_, &QPushButton::clicked, this, [this] {
-    Guarded(services_.messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。\r\n",
+    Guarded(services_.messages, MessageKind::kWarning, u"CSVファイルを指定できませんでした。",
             [this] { cmdBrowse_Click(); });
   });
   connect(cmdClose_, &QPushButton::clicked, this, [this] {
-    Guarded(services_.messages, MessageKind::kNotice, kUnexpected, [this] { cmdClose_Click(); });
+    Guarded(services_.messages, MessageKind::kNotice, kUnexpectedError,
+            [this] { cmdClose_Click(); });
   });
   connect(cmdSave_, &QPushButton::clicked, this, [this] {
-    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。\r\n",
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを保存できませんでした。",
             [this] { SaveSettings(*this); });
   });
   connect(cmdLoad_, &QPushButton::clicked, this, [this] {
-    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。\r\n",
+    Guarded(services_.messages, MessageKind::kWarning, u"設定ファイルを読み込めませんでした。",
             [this] { LoadSettings(*this); });
   });
 }
@@ -215,7 +215,7 @@ void Form1::OpenFile(std::u16string_view path) { OpenGivenFile(*this, path); }
 void Form1::closeEvent(QCloseEvent* event) {
   // A question that cannot be shown counts as No: the window and its unsaved work stay.
   event->ignore();
-  Guarded(services_.messages, MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。\r\n",
+  Guarded(services_.messages, MessageKind::kWarning, u"「もぐらっぱ」を終了できませんでした。",
           [&] {
             if (services_.messages.ShowMessage(MessageKind::kQuestion,
                                                u"「もぐらっぱ」を終了してもよろしいですか？")) {
