@@ -102,6 +102,24 @@ char* Put(char* p, std::uint32_t entry) {
   return p + (entry & 0xFF);
 }
 
+// Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
+// of which those before the first other byte count. The room after every character covers the
+// copy while sixteen bytes of input are left.
+inline void CopyAscii(const unsigned char* in, std::size_t& i, std::size_t n, char*& p) {
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  while (i + 16 <= n) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sixteen);
+    const auto others = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
+    const std::size_t ascii = others == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(others));
+    i += ascii;
+    p += ascii;
+    if (ascii < 16) break;
+  }
+#endif
+  while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
+}
+
 }  // namespace
 
 std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
@@ -112,22 +130,8 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
     if (in[i] < 0x80) {
-      // A run of ASCII, as the heading, the separators and many fields are: copied sixteen bytes
-      // at a time, of which those before the first other byte count. The room after every
-      // character covers the copy while sixteen bytes of input are left.
-#ifdef MOGURAPPA_UTF8_BLOCKS
-      while (i + 16 <= n) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sixteen);
-        const auto others = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
-        const std::size_t ascii =
-            others == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(others));
-        i += ascii;
-        p += ascii;
-        if (ascii < 16) break;
-      }
-#endif
-      while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
+      // A run of ASCII, as the heading, the separators and many fields are.
+      CopyAscii(in, i, n, p);
       continue;
     }
     // Two-byte characters first: they are most of a Japanese text's other bytes.
@@ -175,20 +179,8 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
   std::size_t lost_count = 0;
   for (std::size_t i = 0; i < n;) {
     if (in[i] < 0x80) {
-#ifdef MOGURAPPA_UTF8_BLOCKS
-      while (i + 16 <= n) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sixteen);
-        const auto others = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
-        const std::size_t ascii =
-            others == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(others));
-        i += ascii;
-        p += ascii;
-        if (ascii < 16) break;
-      }
-#endif
       // ASCII is itself in code page 932, backslash and tilde included.
-      while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
+      CopyAscii(in, i, n, p);
       continue;
     }
     // A character of three bytes, as every kana and kanji is, when it is plainly one: neither
