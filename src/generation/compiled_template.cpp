@@ -86,7 +86,8 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
   // is always a slot or an end of the stretch, and both ends of a stretch are barriers.
   std::vector<Item> items{{-1, std::u16string(stretch_text)}};
   std::vector<Item> next;
-  for (int k = 1; k <= count_ && stretch_text.find(u'#') != std::u16string_view::npos; ++k) {
+  for (int k = 1; k <= count_ && stretch_text.find(kPlaceholderMarker) != std::u16string_view::npos;
+       ++k) {
     const std::u16string& placeholder = placeholders[static_cast<std::size_t>(k - 1)];
     bool found = false;
     for (const Item& item : items)

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "generation/output_encoding.h"
+#include "generation/placeholder_syntax.h"
 
 namespace mogurappa {
 
@@ -110,6 +111,6 @@ class CompiledTemplate {
 // once it is counted: 0xFF is never part of code page 932 text, neither alone nor in a pair.
 inline constexpr char kLostMarker = '\xFF';
 
-inline bool IsBarrier(char16_t c) { return c != u'#' && (c < u'0' || c > u'9'); }
+inline bool IsBarrier(char16_t c) { return !InPlaceholder(c); }
 
 }  // namespace mogurappa

@@ -15,10 +15,10 @@ namespace {
 constexpr std::uint8_t kHasHash = kFieldHasHash;
 constexpr std::uint8_t kNeedsConversion = kFieldNeedsConversion;
 
-// Empty, or ASCII digits alone: such a field can join its neighbours into a placeholder.
+// Empty, or digits alone: such a field can join its neighbours into a placeholder.
 bool AllDigits(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] < '0' || bytes[i] > '9') return false;
+    if (!IsPlaceholderDigit(bytes[i])) return false;
   }
   return true;
 }
@@ -46,16 +46,9 @@ constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count) {
   std::size_t best = count + 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '#') continue;
-    std::size_t value = 0;
-    std::size_t j = i + 1;
-    while (j < text.size() && j - i <= 2 && text[j] >= '0' && text[j] <= '9') {
-      value = value * 10 + static_cast<std::size_t>(text[j] - '0');
-      ++j;
-    }
-    // "#", one or two digits without a leading zero, "#".
-    if (j == i + 1 || j >= text.size() || text[j] != '#' || text[i + 1] == '0') continue;
-    if (value >= from && value < best) best = value;
+    if (!IsPlaceholderMarker(text[i])) continue;
+    const auto k = static_cast<std::size_t>(PlaceholderAt(text, i));
+    if (k >= from && k < best) best = k;
   }
   return best;
 }
@@ -113,11 +106,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
       stretch_bytes_(compiled_.stretches().size()) {
-  for (int k = 1; k <= count; ++k) {
-    std::string placeholder;
-    for (char16_t c : Placeholder(k)) placeholder.push_back(static_cast<char>(c));
-    placeholders_.push_back(std::move(placeholder));
-  }
+  for (int k = 1; k <= count; ++k) placeholders_.push_back(PlaceholderText<char>(k));
   cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
   // Every number a run reaches has four digits; the heading is ASCII.
   for (char16_t c : EventHeading(0)) heading_.push_back(static_cast<char>(c));

@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/placeholder_syntax.h"
+
 namespace mogurappa {
 
-inline constexpr int kMaxPlaceholder = 99;
 // The highest number a condition event can have; EventHeading gives it four digits.
 inline constexpr int kMaxEventNumber = 9999;
 
 // "#", the digits of k, "#".
-std::u16string Placeholder(int k);
+inline std::u16string Placeholder(int k) { return PlaceholderText<char16_t>(k); }
 
 // The length of the unbroken run #1#, #2#, ... found in the template: #1#, #2# and #4# count 2.
 int CountPlaceholders(std::u16string_view event_template);
