@@ -23,10 +23,10 @@ bool AllDigits(const char* bytes, std::size_t size) {
   return true;
 }
 
-// Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
-// same ASCII character, so cutting the bytes cuts the decoded line at the same places.
+// A byte below kLowestSecondByte that decodes to the same ASCII character: cutting the bytes
+// at it cuts the decoded line at the same places.
 int DelimiterByte(std::u16string_view delimiter) {
-  if (delimiter.size() == 1 && delimiter[0] < 0x40 && delimiter[0] != u'\r' &&
+  if (delimiter.size() == 1 && delimiter[0] < kLowestSecondByte && delimiter[0] != u'\r' &&
       Cp932Passthrough::Get().single(static_cast<unsigned char>(delimiter[0]))) {
     return delimiter[0];
   }
@@ -38,8 +38,9 @@ constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
 constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
 // The passes run on code page 932 bytes and find what they find in the text: "#" and digits are
-// never in a two-byte character (no second byte is below 0x40), and a field's bytes are its text
-// encoded character by character (passed through or converted).
+// never in a two-byte character, and a field's bytes are its text encoded character by character
+// (passed through or converted).
+static_assert(PlaceholderCharactersBelow(kLowestSecondByte));
 
 // The lowest k >= from, up to count, whose placeholder occurs in text; count + 1 if none. The
 // passes in between find nothing, so skipping them changes nothing.
