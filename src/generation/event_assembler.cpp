@@ -54,20 +54,6 @@ std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count)
   return best;
 }
 
-// One pass: every occurrence of `from` in text replaced by `to`, as ReplaceAll does.
-void ReplaceAllBytes(std::string_view text, std::string_view from, std::string_view to,
-                     std::string& out) {
-  out.clear();
-  std::size_t start = 0;
-  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
-       hit = text.find(from, start)) {
-    out.append(text.substr(start, hit - start));
-    out.append(to);
-    start = hit + from.size();
-  }
-  out.append(text.substr(start));
-}
-
 // Most literals and fields are a few bytes long: one fixed-size copy beats a call that looks at
 // the size. Source and destination have kSlack bytes of room after them.
 char* Put(char* to, const char* from, std::size_t size) {
@@ -290,7 +276,8 @@ void EventAssembler::RunPassesOnTroubledStretches() {
     const std::size_t count = placeholders_.size();
     for (std::size_t k = NextPass(text_, 1, count); k <= count; k = NextPass(text_, k + 1, count)) {
       const Bytes& field = field_bytes_[k - 1];
-      ReplaceAllBytes(text_, placeholders_[k - 1], std::string_view(field.data, field.size), pass_);
+      ReplaceAll<char>(text_, placeholders_[k - 1], std::string_view(field.data, field.size),
+                       pass_);
       std::swap(text_, pass_);
     }
     const std::size_t offset = passed_.size();

@@ -1,5 +1,7 @@
 #include "placeholders.h"
 
+#include <utility>
+
 namespace mogurappa {
 
 int CountPlaceholders(std::u16string_view event_template) {
@@ -62,27 +64,15 @@ void SplitFields(std::u16string_view line, std::u16string_view delimiter,
   fields.emplace_back(line.substr(start));
 }
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
-                          std::u16string_view to) {
-  std::u16string result;
-  std::size_t start = 0;
-  for (std::size_t hit = text.find(from); hit != std::u16string_view::npos;
-       hit = text.find(from, start)) {
-    result.append(text.substr(start, hit - start));
-    result.append(to);
-    start = hit + from.size();
-  }
-  result.append(text.substr(start));
-  return result;
-}
-
 std::u16string ExpandEvent(std::u16string_view event_template, int event_number,
                            const std::vector<std::u16string>& fields, int count) {
   std::u16string text = EventHeading(event_number);
   text += u"\r\n";
   text += event_template;
+  std::u16string pass;
   for (int k = 1; k <= count; ++k) {
-    text = ReplaceAll(text, Placeholder(k), fields[static_cast<std::size_t>(k - 1)]);
+    ReplaceAll<char16_t>(text, Placeholder(k), fields[static_cast<std::size_t>(k - 1)], pass);
+    std::swap(text, pass);
   }
   text += u"\r\n}\r\n\r\n";
   return text;
