@@ -46,7 +46,7 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
     i = end;
   }
   literal_size_ = literal_bytes_.size();
-  literal_bytes_.append(kCopySlack, '\0');
+  literal_bytes_.append(kOverCopy, '\0');
 }
 
 void CompiledTemplate::AddLiteral(std::u16string_view text) {

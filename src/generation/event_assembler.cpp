@@ -35,7 +35,6 @@ int DelimiterByte(std::u16string_view delimiter) {
 
 constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then WriteTextLine's CR LF
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
-constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
 // The passes run on code page 932 bytes and find what they find in the text: "#" and digits are
 // never in a two-byte character, and a field's bytes are its text encoded character by character
@@ -54,11 +53,10 @@ std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count)
   return best;
 }
 
-// Most literals and fields are a few bytes long: one fixed-size copy beats a call that looks at
-// the size. Source and destination have kSlack bytes of room after them.
+// The over-copy (over_copy.h): source and destination have kOverCopy bytes of room after them.
 char* Put(char* to, const char* from, std::size_t size) {
-  if (size <= kSlack) {
-    std::memcpy(to, from, kSlack);
+  if (size <= kOverCopy) {
+    std::memcpy(to, from, kOverCopy);
   } else {
     std::memcpy(to, from, size);
   }
@@ -179,7 +177,7 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
       field_bytes_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
       size += uses * field_bytes_[k].size;
     }
-    converted_.append(kSlack, '\0');
+    converted_.append(kOverCopy, '\0');
     for (std::size_t k = 0; k < fields.size(); ++k) {
       if (fields[k].flags & kNeedsConversion) {
         field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
@@ -189,7 +187,7 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   if (utf8_) {
     // The literals are UTF-8 already; each field is converted once. The passes find the same in
     // UTF-8: "#" and the digits are bytes of their own in both encodings.
-    std::size_t room = kSlack;
+    std::size_t room = kOverCopy;
     for (std::size_t k = 0; k < fields.size(); ++k) room += Cp932AsUtf8Room(field_bytes_[k].size);
     if (utf8_fields_room_ < room) {
       utf8_fields_room_ = 2 * room;
@@ -225,14 +223,14 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
         size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * n;
       }
     }
-    std::memset(p, 0, kSlack);
+    std::memset(p, 0, kOverCopy);
   }
   if (troubled) {
     RunPassesOnTroubledStretches();
     size += passed_.size();
   }
 
-  char* const start = out.Room(size + kSlack);
+  char* const start = out.Room(size + kOverCopy);
   char* p = PutHeading(start, event_number);
   const char* literals = compiled_.literal_bytes();
   const CompiledTemplate::Step* steps = compiled_.steps().data();
@@ -285,7 +283,7 @@ void EventAssembler::RunPassesOnTroubledStretches() {
     stretch_bytes_[r] = {nullptr, static_cast<std::uint32_t>(offset),
                          static_cast<std::uint32_t>(passed_.size() - offset)};
   }
-  passed_.append(kSlack, '\0');
+  passed_.append(kOverCopy, '\0');
   for (std::uint32_t r : troubled_stretches_) {
     stretch_bytes_[r].data = passed_.data() + stretch_bytes_[r].offset;
   }

@@ -13,6 +13,7 @@
 
 #include "generation/compiled_template.h"
 #include "generation/field_scan.h"
+#include "generation/over_copy.h"
 
 namespace mogurappa {
 
@@ -44,6 +45,8 @@ class EventAssembler {
 
   // Readable bytes that must follow a line given to Scan or AppendEvent.
   static constexpr std::size_t kLineSlack = FieldScanner::kSlack;
+  // The fields are copied from the line where it is.
+  static_assert(kLineSlack >= kOverCopy);
 
   // count: CountPlaceholders of the template. delimiter: as for SplitFields. The events are
   // written in the encoding given: in UTF-8, the characters code page 932 would hold.

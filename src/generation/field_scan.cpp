@@ -102,6 +102,11 @@ void FieldScanner::ScanBytewise(const unsigned char* bytes, std::size_t size,
 #ifdef MOGURAPPA_FIELD_SCAN_BLOCKS
 namespace {
 
+// One bit of a std::uint64_t for each byte of a block.
+constexpr std::size_t kBlockBytes = 64;
+// A block is read whole from wherever the line's last one starts.
+static_assert(FieldScanner::kSlack >= kBlockBytes - 1);
+
 struct BlockMasks {
   std::uint64_t lead_range = 0;  // 0x81-0x9F, 0xE0-0xFC
   std::uint64_t lone_high = 0;   // 0x80 and above, neither lead range nor 0xA1-0xDF
@@ -148,10 +153,11 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
   std::uint64_t lead_before = 0;  // the last byte of the previous block was a lead byte
   std::uint64_t lone_high = 0;
   bool pairs_pass = true;
-  for (std::size_t base = 0; base < size; base += 64) {
+  for (std::size_t base = 0; base < size; base += kBlockBytes) {
     const BlockMasks m = Classify(line + base, delimiter_);
     const std::size_t left = size - base;
-    const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    const std::uint64_t valid =
+        left >= kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
 
     // Which bytes of the stretches of lead-range bytes are first bytes: every other one from
     // the start of the stretch. Adding a stretch's start bit clears the stretch, so the changed
