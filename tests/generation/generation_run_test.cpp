@@ -2,15 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 
 #include "platform/system_reason.h"
 #include "support/fake_services.h"
-#include "support/file_size_limit.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "support/file_size_limit.h"
+#endif
 
 namespace mogurappa {
 namespace {
@@ -352,11 +356,14 @@ TEST_F(GenerationRun, ACsvThatIsTheOutputFileIsRefusedAndKept) {
          std::filesystem::create_hard_link(Csv(csv), Output());
          return dir_ / "data.csv";
        }},
+#ifndef _WIN32
+      // (The standard library of the Windows build makes no symbolic links.)
       {"TheOutputIsALinkToIt",
        [&] {
          std::filesystem::create_symlink(Csv(csv), Output());
          return dir_ / "data.csv";
        }},
+#endif
   };
   for (const auto& c : cases) {
     std::filesystem::remove(Output());
@@ -373,7 +380,9 @@ TEST_F(GenerationRun, ACsvThatIsTheOutputFileIsRefusedAndKept) {
   }
 }
 
-// A path the system cannot look at is no missing file: the notice gives the reason.
+#ifndef _WIN32
+// A path the system cannot look at is no missing file: the notice gives the reason. (On Windows
+// a name too long for any file is no file, and the standard library makes no symbolic links.)
 TEST_F(GenerationRun, ACsvPathThatCannotBeLookedAtIsReportedWithItsReason) {
   WriteBytes(Output(), "earlier output");
   const std::filesystem::path too_long = dir_ / (std::string(300, 'a') + ".csv");
@@ -397,6 +406,7 @@ TEST_F(GenerationRun, ACsvPathThatCannotBeLookedAtIsReportedWithItsReason) {
   }
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
 }
+#endif  // _WIN32
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
   // As root a read-only folder is still writable, so make the failures real in other ways.
@@ -440,6 +450,8 @@ TEST_F(GenerationRun, ALineWarningWinsOverAnOutputThatCannotBeWritten) {
                   u"読込を中止します。"}));
 }
 
+#ifndef _WIN32
+// A full disk made real by a file-size limit, in a child process (fork, setrlimit).
 TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   WriteBytes(Output(), "earlier output");
   std::string csv;
@@ -486,6 +498,7 @@ TEST_F(GenerationRun, ADiskThatFillsAfterSomeBlocksGivesTheSameOutcome) {
     EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
   }
 }
+#endif  // _WIN32
 
 TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   viewer_.failure = u"no editor";
@@ -504,8 +517,9 @@ TEST_F(GenerationRun, AnOutputFolderThatCannotBeFoundIsAnUnexpectedError) {
                                                         std::u16string(kUnexpected) + u"unknown"}));
 }
 
+#ifndef _WIN32
+// Reading a FIFO would wait for a writer for ever. (Windows has none in its file system.)
 TEST_F(GenerationRun, AFifoIsNoCsvFile) {
-  // Reading a FIFO would wait for a writer for ever.
   ASSERT_EQ(::mkfifo((dir_ / "fifo.csv").c_str(), 0600), 0);
   WriteBytes(Output(), "earlier output");
   Run(Input(u"9000", u"#1#", dir_ / "fifo.csv"));
@@ -513,6 +527,7 @@ TEST_F(GenerationRun, AFifoIsNoCsvFile) {
               ElementsAre(ShownMessage{MessageKind::kWarning, u"CSVファイルが存在しません"}));
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace mogurappa
