@@ -104,7 +104,8 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
   fields.clear();
   // A field's place in the line is kept in 32 bits: a longer line is cut only after decoding.
-  if (!cut_bytes_ || line.size() > std::numeric_limits<std::uint32_t>::max()) {
+  if (kLiteralPassesOnly || !cut_bytes_ ||
+      line.size() > std::numeric_limits<std::uint32_t>::max()) {
     std::u16string decoded;
     AppendDecodedCp932(line, decoded);
     std::vector<std::u16string> split;
@@ -129,8 +130,9 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
                                                  std::span<const ScannedField> fields,
                                                  OutputBlock& out) {
   lost_in_last_event_ = 0;
-  if (!cut_bytes_ || fields.size() != static_cast<std::size_t>(compiled_.count()) ||
-      event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
+  if (kLiteralPassesOnly || !cut_bytes_ ||
+      fields.size() != static_cast<std::size_t>(compiled_.count()) || event_number < 0 ||
+      event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
     return AppendByLiteralPasses(event_number, line, out);
   }
   // Only an event with a lost character somewhere in what makes it holds markers.

@@ -43,6 +43,16 @@ class EventAssembler {
     kLiteralPasses,  // the whole event through ExpandEvent
   };
 
+  // Every line cut after decoding and every event made by the literal passes: in the library
+  // that the generation tests are run on a second time (src/generation/CMakeLists.txt), so that
+  // their expectations are checked against the plainest form of the rules as well. Never in the
+  // program.
+#ifdef MOGURAPPA_LITERAL_PASSES_ONLY
+  static constexpr bool kLiteralPassesOnly = true;
+#else
+  static constexpr bool kLiteralPassesOnly = false;
+#endif
+
   // Readable bytes that must follow a line given to Scan or AppendEvent.
   static constexpr std::size_t kLineSlack = FieldScanner::kSlack;
   // The fields are copied from the line where it is.

@@ -34,6 +34,12 @@ const char* PathName(Path path) {
   return "literal passes";
 }
 
+// The way the program's assembler takes; in the tests' second run every line takes the literal
+// passes.
+Path Expected(Path fast_path) {
+  return EventAssembler::kLiteralPassesOnly ? Path::kLiteralPasses : fast_path;
+}
+
 // The same event in the encoding it is written in: in UTF-8, the characters of the code page 932
 // bytes.
 std::string InEncoding(const std::string& cp932, OutputEncoding encoding) {
@@ -68,7 +74,7 @@ TEST_P(EventAssemblerTable, GivesTheBytesOfTheLiteralPasses) {
   std::string out = "before";
   const Path path = assembler.AppendEventLine(c.number, out);
   EXPECT_EQ(out, "before" + LiteralPassBytes(c.event_template, c.number, line, u","));
-  EXPECT_EQ(PathName(path), PathName(c.path));
+  EXPECT_EQ(PathName(path), PathName(Expected(c.path)));
 }
 
 // Ten placeholders after the text under test, so that #10# is counted.
@@ -251,9 +257,13 @@ TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralP
     ASSERT_EQ(out, InEncoding(LiteralPassBytes(event_template, number, line, u","), encoding))
         << "iteration " << iteration << ", " << PathName(path);
   }
-  // Both ways must have been tried often, or the comparison proves little.
-  EXPECT_GT(assembled, 5000);
-  EXPECT_GT(passes, 2000);
+  if (EventAssembler::kLiteralPassesOnly) {
+    EXPECT_EQ(assembled, 0);
+  } else {
+    // Both ways must have been tried often, or the comparison proves little.
+    EXPECT_GT(assembled, 5000);
+    EXPECT_GT(passes, 2000);
+  }
 }
 
 // One assembler serves every line of a run: nothing of one line may leak into the next.

@@ -171,8 +171,11 @@ TEST_F(GenerationRun, OutputIsTheSameWhetherLinesAreAssembledOrPassedThrough) {
     (probe.AppendEventLine(0, ignored) == EventAssembler::Path::kAssembled ? assembled : literal) +=
         1;
   }
-  ASSERT_GE(assembled, 3);
-  ASSERT_GE(literal, 3);
+  // Both ways through the program's assembler; the tests' second run takes only one.
+  if (!EventAssembler::kLiteralPassesOnly) {
+    ASSERT_GE(assembled, 3);
+    ASSERT_GE(literal, 3);
+  }
 
   const GenerationOutcome outcome = Run(Input(u"100", event_template, Csv(csv)));
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
