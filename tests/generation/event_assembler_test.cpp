@@ -192,37 +192,64 @@ using Random = test_support::SeededRandom;
 
 // Templates and fields made mostly of "#", digits and line breaks, with whole placeholders
 // thrown in, so that shared "#", joins across fields and placeholders brought in by fields
-// come up all the time.
+// come up all the time. One template in sixteen holds every placeholder up to a high one, often
+// #99#, among the other pieces, so that the passes of two-digit placeholders run and meet them.
 std::u16string RandomTemplate(Random& random) {
-  static const char16_t kAlphabet[] = u"#120a\r\n";
+  static const char16_t kAlphabet[] = u"#1290a\r\n";
+  int ladder = 0;  // every placeholder up to this one is in the template
+  if (random.OneIn(16)) {
+    ladder = random.OneIn(2) ? kMaxPlaceholder : 10 + static_cast<int>(random.Below(90));
+  }
+  const int reach = ladder > 0 ? kMaxPlaceholder : 12;
   std::u16string text;
   const int pieces = 1 + static_cast<int>(random.Below(14));
-  for (int i = 0; i < pieces; ++i) {
+  for (int i = 0, next = 1; i < pieces || next <= ladder; ++i) {
+    if (next <= ladder && random.OneIn(2)) {
+      text += Placeholder(next++);
+      continue;
+    }
     switch (random.Below(10)) {
       case 0:
       case 1:
       case 2:
-        text += Placeholder(1 + static_cast<int>(random.Below(random.OneIn(4) ? 12 : 4)));
+        text += Placeholder(1 + static_cast<int>(random.Below(random.OneIn(4) ? reach : 4)));
         break;
       case 3:
-        text += random.OneIn(2) ? u'\xD83D' : u'\xDE00';
-        break;
+        // Not among many placeholders: almost every such template would hold a stretch between
+        // the halves of a pair, which only the literal passes take.
+        if (ladder == 0) {
+          text += random.OneIn(2) ? u'\xD83D' : u'\xDE00';
+          break;
+        }
+        [[fallthrough]];
       default:
-        text += kAlphabet[random.Below(7)];
+        text += kAlphabet[random.Below(8)];
     }
   }
   return text;
 }
 
 std::string RandomField(Random& random) {
-  static const char* const kBytes[] = {"#",        "1",        "2",    "0",   "a",   "\n",
-                                       "\x82\xa0", "\x87\x90", "\x81", "#1#", "#2#", "#10#"};
+  static const char* const kBytes[] = {"#",   "1",   "2",        "0",        "9",
+                                       "a",   "\n",  "\x82\xa0", "\x87\x90", "\x81",
+                                       "#1#", "#2#", "#10#",     "#99#"};
   std::string field;
   const int length = static_cast<int>(random.Below(random.OneIn(3) ? 1 : 4));
   for (int i = 0; i < length; ++i) {
-    field += kBytes[random.Below(random.OneIn(3) ? 12 : 6)];
+    field += kBytes[random.Below(random.OneIn(3) ? 14 : 7)];
   }
   return field;
+}
+
+// A field as most lines hold them: a word without "#" that is not all digits either, so that it
+// fills its slots without troubling their stretches.
+std::string RandomWord(Random& random) {
+  static const char* const kBytes[] = {"a", "\n", "\x82\xa0", "\x87\x90", "\x81", "1", "9", "0"};
+  std::string word = kBytes[random.Below(5)];
+  for (int more = static_cast<int>(random.Below(3)); more > 0; --more) {
+    word += kBytes[random.Below(8)];
+  }
+  return word;
 }
 
 class EventAssemblerEncoding : public ::testing::TestWithParam<OutputEncoding> {};
@@ -239,13 +266,18 @@ TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralP
   Random random(20261222);
   int assembled = 0;
   int passes = 0;
+  int many_assembled = 0;  // of templates with ten placeholders or more
+  int many_passes = 0;
   for (int iteration = 0; iteration < 20000; ++iteration) {
     std::u16string event_template = RandomTemplate(random);
     if (CountPlaceholders(event_template) == 0)
       event_template.insert(random.Below(3) == 0 ? 0 : event_template.size(), u"#1#");
     const int count = CountPlaceholders(event_template);
+    // Among many fields one nearly always troubles a stretch, unless they are words.
+    const bool words = count >= 10 && random.OneIn(2);
     std::vector<std::string> fields;
-    for (int k = 0; k < count; ++k) fields.push_back(RandomField(random));
+    for (int k = 0; k < count; ++k)
+      fields.push_back(words ? RandomWord(random) : RandomField(random));
     const std::string line = Join(fields, ',');
     const int number = static_cast<int>(random.Below(10000));
 
@@ -254,15 +286,19 @@ TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralP
     std::string out;
     const Path path = assembler.AppendEventLine(number, out);
     (path == Path::kAssembled ? assembled : passes) += 1;
+    if (count >= 10) (path == Path::kAssembled ? many_assembled : many_passes) += 1;
     ASSERT_EQ(out, InEncoding(LiteralPassBytes(event_template, number, line, u","), encoding))
         << "iteration " << iteration << ", " << PathName(path);
   }
   if (EventAssembler::kLiteralPassesOnly) {
     EXPECT_EQ(assembled, 0);
   } else {
-    // Both ways must have been tried often, or the comparison proves little.
+    // Both ways must have been tried often, two-digit placeholders among them, or the comparison
+    // proves little.
     EXPECT_GT(assembled, 5000);
     EXPECT_GT(passes, 2000);
+    EXPECT_GT(many_assembled, 300);
+    EXPECT_GT(many_passes, 300);
   }
 }
 
