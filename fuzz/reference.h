@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/placeholder_syntax.h"
 #include "platform/cp932.h"
 #include "platform/unicode.h"
 
@@ -62,10 +63,12 @@ inline std::vector<std::u16string> ReferenceTextLines(std::string_view bytes) {
   return lines;
 }
 
+// The marker and the limit are the program's own (placeholder_syntax.h); the rules that read
+// them are written here again, plainly.
 inline std::u16string ReferencePlaceholder(int k) {
-  std::u16string text = u"#";
+  std::u16string text(1, kPlaceholderMarker);
   for (char c : std::to_string(k)) text.push_back(static_cast<char16_t>(c));
-  return text + u"#";
+  return text + kPlaceholderMarker;
 }
 
 inline bool StartsAt(std::u16string_view text, std::size_t at, std::u16string_view what) {
@@ -85,21 +88,22 @@ inline bool Contains(std::u16string_view text, std::u16string_view what) {
 
 inline int ReferenceCount(std::u16string_view event_template) {
   int count = 0;
-  while (count < 99 && Contains(event_template, ReferencePlaceholder(count + 1))) ++count;
+  while (count < kMaxPlaceholder && Contains(event_template, ReferencePlaceholder(count + 1))) {
+    ++count;
+  }
   return count;
 }
 
 // Some placeholder #k# written with its marks or digits in any mix of widths but all half-width:
 // every such spelling of every k, looked for in turn.
 inline bool ReferenceHoldsFullWidthPlaceholder(std::u16string_view text) {
-  for (int k = 1; k <= 99; ++k) {
+  for (int k = 1; k <= kMaxPlaceholder; ++k) {
     const std::u16string half = ReferencePlaceholder(k);
     for (unsigned widths = 1; widths < (1u << half.size()); ++widths) {
       std::u16string spelling = half;
       for (std::size_t i = 0; i < spelling.size(); ++i) {
-        if (!(widths >> i & 1)) continue;
-        spelling[i] =
-            spelling[i] == u'#' ? u'＃' : static_cast<char16_t>(spelling[i] - u'0' + u'０');
+        // The full-width form of an ASCII character is 0xFEE0 above it.
+        if (widths >> i & 1) spelling[i] = static_cast<char16_t>(spelling[i] + 0xFEE0);
       }
       if (Contains(text, spelling)) return true;
     }

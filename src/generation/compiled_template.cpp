@@ -46,7 +46,7 @@ CompiledTemplate::CompiledTemplate(std::u16string_view event_template, int count
     i = end;
   }
   literal_size_ = literal_bytes_.size();
-  literal_bytes_.append(kCopySlack, '\0');
+  literal_bytes_.append(kOverCopy, '\0');
 }
 
 void CompiledTemplate::AddLiteral(std::u16string_view text) {
@@ -86,7 +86,8 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
   // is always a slot or an end of the stretch, and both ends of a stretch are barriers.
   std::vector<Item> items{{-1, std::u16string(stretch_text)}};
   std::vector<Item> next;
-  for (int k = 1; k <= count_ && stretch_text.find(u'#') != std::u16string_view::npos; ++k) {
+  for (int k = 1; k <= count_ && stretch_text.find(kPlaceholderMarker) != std::u16string_view::npos;
+       ++k) {
     const std::u16string& placeholder = placeholders[static_cast<std::size_t>(k - 1)];
     bool found = false;
     for (const Item& item : items)
@@ -103,6 +104,23 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
       const std::u16string& text = item.text;
       std::size_t start = 0;
       for (; hit != std::u16string::npos; hit = text.find(placeholder, start)) {
+        // The exposed rule, on which the fast path rests. A slot is exposed unless a barrier is
+        // next to it: since a stretch holds none, unless it is the first or the last piece of its
+        // stretch, with the barrier (or the template's start or end) beyond. A line troubles a
+        // stretch when a field with a "#" fills one of its slots, or a field without a barrier
+        // (empty, or digits alone) fills an exposed one; the other stretches are filled as the
+        // steps say, without the passes.
+        //
+        // Why that is enough: every match of every pass is "#", digits, "#", so it starts and ends
+        // with a "#" and holds no barrier. Take a slot whose field holds no "#". A match that
+        // holds a character of the field, or runs across it where it is empty, must reach past
+        // both of its ends, so it holds the whole field and both neighbours of the slot. With a
+        // barrier in the field that cannot be; without one the slot is not exposed, so one of its
+        // neighbours is a barrier, and again it cannot be. So in a stretch the line does not
+        // trouble, no match of any pass touches a slot: each pass finds exactly what it finds
+        // here, where the slots are opaque, and the passes' text is the steps with their slots
+        // filled.
+        //
         // Between hits of one pass there is either literal text or the slot just made.
         const bool left_barrier = hit > start ? IsBarrier(text[hit - 1]) : hit == 0 && i == 0;
         const std::size_t after = hit + placeholder.size();

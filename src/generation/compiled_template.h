@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "generation/output_encoding.h"
+#include "generation/over_copy.h"
+#include "generation/placeholder_syntax.h"
 
 namespace mogurappa {
 
@@ -57,12 +59,8 @@ class CompiledTemplate {
 
   const std::vector<Step>& steps() const { return steps_; }
   const std::vector<Stretch>& stretches() const { return stretches_; }
-  // Literals and fields are copied in whole blocks of this many bytes where they are shorter, so
-  // every buffer they are copied from or into has this much room after its end.
-  static constexpr std::size_t kCopySlack = 32;
-
   // Every literal, encoded on its own, with kLostMarker for each character code page 932 cannot
-  // hold; kCopySlack bytes of room follow.
+  // hold; kOverCopy bytes of room follow.
   const char* literal_bytes() const { return literal_bytes_.data(); }
   // Some literal holds a character that code page 932 cannot hold, so every event does.
   bool loses_characters() const { return loses_characters_; }
@@ -110,6 +108,6 @@ class CompiledTemplate {
 // once it is counted: 0xFF is never part of code page 932 text, neither alone nor in a pair.
 inline constexpr char kLostMarker = '\xFF';
 
-inline bool IsBarrier(char16_t c) { return c != u'#' && (c < u'0' || c > u'9'); }
+inline bool IsBarrier(char16_t c) { return !InPlaceholder(c); }
 
 }  // namespace mogurappa

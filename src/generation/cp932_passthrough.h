@@ -11,6 +11,10 @@
 
 namespace mogurappa {
 
+// No byte below this is ever the second byte of a two-byte character of code page 932, so each of
+// them is a character of its own wherever it stands (cp932::Pair makes no pair with one).
+inline constexpr unsigned char kLowestSecondByte = 0x40;
+
 class Cp932Passthrough {
  public:
   // Made when the program is built, from the tables of the platform's conversion (whose tests
@@ -41,7 +45,7 @@ class Cp932Passthrough {
     }
     for (int lead = 0x80; lead < 256; ++lead) {
       if (single_[lead]) continue;
-      for (int trail = 0x40; trail < 256; ++trail) {
+      for (int trail = kLowestSecondByte; trail < 256; ++trail) {
         const std::uint32_t entry =
             cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
         const std::uint32_t c = entry & cp932::kCharacter;

@@ -15,18 +15,18 @@ namespace {
 constexpr std::uint8_t kHasHash = kFieldHasHash;
 constexpr std::uint8_t kNeedsConversion = kFieldNeedsConversion;
 
-// Empty, or ASCII digits alone: such a field can join its neighbours into a placeholder.
+// Empty, or digits alone: such a field can join its neighbours into a placeholder.
 bool AllDigits(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] < '0' || bytes[i] > '9') return false;
+    if (!IsPlaceholderDigit(bytes[i])) return false;
   }
   return true;
 }
 
-// Below 0x40 no byte is ever the second byte of a character, and each of these decodes to the
-// same ASCII character, so cutting the bytes cuts the decoded line at the same places.
+// A byte below kLowestSecondByte that decodes to the same ASCII character: cutting the bytes
+// at it cuts the decoded line at the same places.
 int DelimiterByte(std::u16string_view delimiter) {
-  if (delimiter.size() == 1 && delimiter[0] < 0x40 && delimiter[0] != u'\r' &&
+  if (delimiter.size() == 1 && delimiter[0] < kLowestSecondByte && delimiter[0] != u'\r' &&
       Cp932Passthrough::Get().single(static_cast<unsigned char>(delimiter[0]))) {
     return delimiter[0];
   }
@@ -35,50 +35,28 @@ int DelimiterByte(std::u16string_view delimiter) {
 
 constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then WriteTextLine's CR LF
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
-constexpr std::size_t kSlack = CompiledTemplate::kCopySlack;
 
 // The passes run on code page 932 bytes and find what they find in the text: "#" and digits are
-// never in a two-byte character (no second byte is below 0x40), and a field's bytes are its text
-// encoded character by character (passed through or converted).
+// never in a two-byte character, and a field's bytes are its text encoded character by character
+// (passed through or converted).
+static_assert(PlaceholderCharactersBelow(kLowestSecondByte));
 
 // The lowest k >= from, up to count, whose placeholder occurs in text; count + 1 if none. The
 // passes in between find nothing, so skipping them changes nothing.
 std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count) {
   std::size_t best = count + 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '#') continue;
-    std::size_t value = 0;
-    std::size_t j = i + 1;
-    while (j < text.size() && j - i <= 2 && text[j] >= '0' && text[j] <= '9') {
-      value = value * 10 + static_cast<std::size_t>(text[j] - '0');
-      ++j;
-    }
-    // "#", one or two digits without a leading zero, "#".
-    if (j == i + 1 || j >= text.size() || text[j] != '#' || text[i + 1] == '0') continue;
-    if (value >= from && value < best) best = value;
+    if (!IsPlaceholderMarker(text[i])) continue;
+    const auto k = static_cast<std::size_t>(PlaceholderAt(text, i));
+    if (k >= from && k < best) best = k;
   }
   return best;
 }
 
-// One pass: every occurrence of `from` in text replaced by `to`, as ReplaceAll does.
-void ReplaceAllBytes(std::string_view text, std::string_view from, std::string_view to,
-                     std::string& out) {
-  out.clear();
-  std::size_t start = 0;
-  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
-       hit = text.find(from, start)) {
-    out.append(text.substr(start, hit - start));
-    out.append(to);
-    start = hit + from.size();
-  }
-  out.append(text.substr(start));
-}
-
-// Most literals and fields are a few bytes long: one fixed-size copy beats a call that looks at
-// the size. Source and destination have kSlack bytes of room after them.
+// The over-copy (over_copy.h): source and destination have kOverCopy bytes of room after them.
 char* Put(char* to, const char* from, std::size_t size) {
-  if (size <= kSlack) {
-    std::memcpy(to, from, kSlack);
+  if (size <= kOverCopy) {
+    std::memcpy(to, from, kOverCopy);
   } else {
     std::memcpy(to, from, size);
   }
@@ -113,11 +91,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
       stretch_bytes_(compiled_.stretches().size()) {
-  for (int k = 1; k <= count; ++k) {
-    std::string placeholder;
-    for (char16_t c : Placeholder(k)) placeholder.push_back(static_cast<char>(c));
-    placeholders_.push_back(std::move(placeholder));
-  }
+  for (int k = 1; k <= count; ++k) placeholders_.push_back(PlaceholderText<char>(k));
   cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
   // Every number a run reaches has four digits; the heading is ASCII.
   for (char16_t c : EventHeading(0)) heading_.push_back(static_cast<char>(c));
@@ -130,7 +104,8 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
   fields.clear();
   // A field's place in the line is kept in 32 bits: a longer line is cut only after decoding.
-  if (!cut_bytes_ || line.size() > std::numeric_limits<std::uint32_t>::max()) {
+  if (kLiteralPassesOnly || !cut_bytes_ ||
+      line.size() > std::numeric_limits<std::uint32_t>::max()) {
     std::u16string decoded;
     AppendDecodedCp932(line, decoded);
     std::vector<std::u16string> split;
@@ -155,8 +130,9 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
                                                  std::span<const ScannedField> fields,
                                                  OutputBlock& out) {
   lost_in_last_event_ = 0;
-  if (!cut_bytes_ || fields.size() != static_cast<std::size_t>(compiled_.count()) ||
-      event_number < 0 || event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
+  if (kLiteralPassesOnly || !cut_bytes_ ||
+      fields.size() != static_cast<std::size_t>(compiled_.count()) || event_number < 0 ||
+      event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
     return AppendByLiteralPasses(event_number, line, out);
   }
   // Only an event with a lost character somewhere in what makes it holds markers.
@@ -203,7 +179,7 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
       field_bytes_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
       size += uses * field_bytes_[k].size;
     }
-    converted_.append(kSlack, '\0');
+    converted_.append(kOverCopy, '\0');
     for (std::size_t k = 0; k < fields.size(); ++k) {
       if (fields[k].flags & kNeedsConversion) {
         field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
@@ -213,7 +189,7 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   if (utf8_) {
     // The literals are UTF-8 already; each field is converted once. The passes find the same in
     // UTF-8: "#" and the digits are bytes of their own in both encodings.
-    std::size_t room = kSlack;
+    std::size_t room = kOverCopy;
     for (std::size_t k = 0; k < fields.size(); ++k) room += Cp932AsUtf8Room(field_bytes_[k].size);
     if (utf8_fields_room_ < room) {
       utf8_fields_room_ = 2 * room;
@@ -249,14 +225,14 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
         size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * n;
       }
     }
-    std::memset(p, 0, kSlack);
+    std::memset(p, 0, kOverCopy);
   }
   if (troubled) {
     RunPassesOnTroubledStretches();
     size += passed_.size();
   }
 
-  char* const start = out.Room(size + kSlack);
+  char* const start = out.Room(size + kOverCopy);
   char* p = PutHeading(start, event_number);
   const char* literals = compiled_.literal_bytes();
   const CompiledTemplate::Step* steps = compiled_.steps().data();
@@ -300,7 +276,8 @@ void EventAssembler::RunPassesOnTroubledStretches() {
     const std::size_t count = placeholders_.size();
     for (std::size_t k = NextPass(text_, 1, count); k <= count; k = NextPass(text_, k + 1, count)) {
       const Bytes& field = field_bytes_[k - 1];
-      ReplaceAllBytes(text_, placeholders_[k - 1], std::string_view(field.data, field.size), pass_);
+      ReplaceAll<char>(text_, placeholders_[k - 1], std::string_view(field.data, field.size),
+                       pass_);
       std::swap(text_, pass_);
     }
     const std::size_t offset = passed_.size();
@@ -308,7 +285,7 @@ void EventAssembler::RunPassesOnTroubledStretches() {
     stretch_bytes_[r] = {nullptr, static_cast<std::uint32_t>(offset),
                          static_cast<std::uint32_t>(passed_.size() - offset)};
   }
-  passed_.append(kSlack, '\0');
+  passed_.append(kOverCopy, '\0');
   for (std::uint32_t r : troubled_stretches_) {
     stretch_bytes_[r].data = passed_.data() + stretch_bytes_[r].offset;
   }

@@ -13,6 +13,7 @@
 
 #include "generation/compiled_template.h"
 #include "generation/field_scan.h"
+#include "generation/over_copy.h"
 
 namespace mogurappa {
 
@@ -42,8 +43,20 @@ class EventAssembler {
     kLiteralPasses,  // the whole event through ExpandEvent
   };
 
+  // Every line cut after decoding and every event made by the literal passes: in the library
+  // that the generation tests are run on a second time (src/generation/CMakeLists.txt), so that
+  // their expectations are checked against the plainest form of the rules as well. Never in the
+  // program.
+#ifdef MOGURAPPA_LITERAL_PASSES_ONLY
+  static constexpr bool kLiteralPassesOnly = true;
+#else
+  static constexpr bool kLiteralPassesOnly = false;
+#endif
+
   // Readable bytes that must follow a line given to Scan or AppendEvent.
   static constexpr std::size_t kLineSlack = FieldScanner::kSlack;
+  // The fields are copied from the line where it is.
+  static_assert(kLineSlack >= kOverCopy);
 
   // count: CountPlaceholders of the template. delimiter: as for SplitFields. The events are
   // written in the encoding given: in UTF-8, the characters code page 932 would hold.

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "generation/cp932_passthrough.h"
+#include "generation/placeholder_syntax.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -17,6 +18,10 @@ enum : std::uint8_t {
   kDelimiter = 16,  // byte class only
 };
 
+// A "#" byte is always the character "#": a field holds one exactly when its bytes do.
+static_assert(kPlaceholderMarker < kLowestSecondByte);
+constexpr unsigned char kMarkerByte = static_cast<unsigned char>(kPlaceholderMarker);
+
 // Lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC. Every one of them can also be a second
 // byte, so a stretch of them is read in pairs from its start.
 bool IsLeadRange(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -29,7 +34,7 @@ FieldScanner::FieldScanner(int delimiter) : delimiter_(delimiter) {
   for (int b = 0; b < 256; ++b) {
     const bool single = passthrough.single(static_cast<unsigned char>(b));
     std::uint8_t c = 0;
-    if (b == '#') c |= kFieldHasHash;
+    if (b == kMarkerByte) c |= kFieldHasHash;
     if (b >= 0x80 && !single) {
       c |= kLeadByte;
     } else if (!single) {
@@ -83,8 +88,8 @@ void FieldScanner::ScanBytewise(const unsigned char* bytes, std::size_t size,
       flags = 0;
       begin = ++i;
     } else if (passthrough.pair_at(bytes + i)) {
-      // A second byte is never below 0x40, so it is never the delimiter; after the end of the
-      // line come zeros, which pair with nothing.
+      // A second byte is never below kLowestSecondByte, so it is never the delimiter; after the end
+      // of the line come zeros, which pair with nothing.
       i += 2;
     } else {
       flags |= kFieldNeedsConversion;
@@ -96,6 +101,11 @@ void FieldScanner::ScanBytewise(const unsigned char* bytes, std::size_t size,
 
 #ifdef MOGURAPPA_FIELD_SCAN_BLOCKS
 namespace {
+
+// One bit of a std::uint64_t for each byte of a block.
+constexpr std::size_t kBlockBytes = 64;
+// A block is read whole from wherever the line's last one starts.
+static_assert(FieldScanner::kSlack >= kBlockBytes - 1);
 
 struct BlockMasks {
   std::uint64_t lead_range = 0;  // 0x81-0x9F, 0xE0-0xFC
@@ -117,7 +127,7 @@ std::uint64_t Bits(__m128i m, int part) {
 
 BlockMasks Classify(const unsigned char* p, int delimiter) {
   BlockMasks m;
-  const __m128i hash = _mm_set1_epi8('#');
+  const __m128i hash = _mm_set1_epi8(static_cast<char>(kMarkerByte));
   const __m128i delim = _mm_set1_epi8(static_cast<char>(delimiter));
   for (int part = 0; part < 4; ++part) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
@@ -143,10 +153,11 @@ void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
   std::uint64_t lead_before = 0;  // the last byte of the previous block was a lead byte
   std::uint64_t lone_high = 0;
   bool pairs_pass = true;
-  for (std::size_t base = 0; base < size; base += 64) {
+  for (std::size_t base = 0; base < size; base += kBlockBytes) {
     const BlockMasks m = Classify(line + base, delimiter_);
     const std::size_t left = size - base;
-    const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    const std::uint64_t valid =
+        left >= kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
 
     // Which bytes of the stretches of lead-range bytes are first bytes: every other one from
     // the start of the stretch. Adding a stretch's start bit clears the stretch, so the changed

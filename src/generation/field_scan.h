@@ -1,6 +1,6 @@
 // The fields of a CSV line and what each holds, read from its code page 932 bytes without
-// decoding them: the delimiter, "#" and the digits are all below 0x40, and no byte below 0x40 is
-// ever the second byte of a character.
+// decoding them: the delimiter and "#" are below kLowestSecondByte (cp932_passthrough.h), so they
+// are never the second byte of a character.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,7 @@ class FieldScanner {
   // Zero bytes that must follow the line in memory.
   static constexpr std::size_t kSlack = 64;
 
-  // delimiter: a byte below 0x40 that is a character of its own, or -1 for none.
+  // delimiter: a byte below kLowestSecondByte that is a character of its own, or -1 for none.
   explicit FieldScanner(int delimiter);
 
   // The fields in order, and both ways of scanning give the same result.

@@ -1,13 +1,8 @@
 #include "placeholders.h"
 
-namespace mogurappa {
+#include <utility>
 
-std::u16string Placeholder(int k) {
-  std::u16string text = u"#";
-  for (char c : std::to_string(k)) text.push_back(static_cast<char16_t>(c));
-  text.push_back(u'#');
-  return text;
-}
+namespace mogurappa {
 
 int CountPlaceholders(std::u16string_view event_template) {
   int count = 0;
@@ -20,26 +15,26 @@ int CountPlaceholders(std::u16string_view event_template) {
 
 namespace {
 
-bool IsMark(char16_t c) { return c == u'#' || c == u'＃'; }
-bool IsFullWidthDigit(char16_t c) { return c >= u'０' && c <= u'９'; }
-int DigitOf(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (IsFullWidthDigit(c)) return c - u'０';
-  return -1;
+// ＃ and ０-９, as a Japanese input method types them, as the ASCII characters they are the
+// full-width forms of (U+FF01-U+FF5E are U+0021-U+007E moved up by 0xFEE0); anything else as it
+// is.
+char16_t AsHalfWidth(char16_t c) {
+  if (c < u'\uFF01' || c > u'\uFF5E') return c;
+  const auto ascii = static_cast<char16_t>(c - 0xFEE0);
+  return InPlaceholder(ascii) ? ascii : c;
 }
 
 }  // namespace
 
 bool HoldsFullWidthPlaceholder(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsMark(text[i])) continue;
-    // One or two digits without a leading zero, as the numbers 1 to 99 are written.
-    std::size_t j = i + 1;
-    while (j < text.size() && j - i <= 2 && DigitOf(text[j]) >= 0) ++j;
-    if (j == i + 1 || j >= text.size() || !IsMark(text[j]) || DigitOf(text[i + 1]) == 0) continue;
-    bool full_width = text[i] != u'#' || text[j] != u'#';
-    for (std::size_t k = i + 1; k < j; ++k) full_width = full_width || IsFullWidthDigit(text[k]);
-    if (full_width) return true;
+  std::u16string half(text);
+  for (char16_t& c : half) c = AsHalfWidth(c);
+  for (std::size_t i = 0; i < half.size(); ++i) {
+    const int k = PlaceholderAt<char16_t>(half, i);
+    if (k == 0) continue;
+    // A placeholder only once its full-width forms are read as ASCII: typed with them.
+    const std::size_t size = 2 + static_cast<std::size_t>(DecimalDigits(k));
+    if (text.substr(i, size) != std::u16string_view(half).substr(i, size)) return true;
   }
   return false;
 }
@@ -69,27 +64,15 @@ void SplitFields(std::u16string_view line, std::u16string_view delimiter,
   fields.emplace_back(line.substr(start));
 }
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
-                          std::u16string_view to) {
-  std::u16string result;
-  std::size_t start = 0;
-  for (std::size_t hit = text.find(from); hit != std::u16string_view::npos;
-       hit = text.find(from, start)) {
-    result.append(text.substr(start, hit - start));
-    result.append(to);
-    start = hit + from.size();
-  }
-  result.append(text.substr(start));
-  return result;
-}
-
 std::u16string ExpandEvent(std::u16string_view event_template, int event_number,
                            const std::vector<std::u16string>& fields, int count) {
   std::u16string text = EventHeading(event_number);
   text += u"\r\n";
   text += event_template;
+  std::u16string pass;
   for (int k = 1; k <= count; ++k) {
-    text = ReplaceAll(text, Placeholder(k), fields[static_cast<std::size_t>(k - 1)]);
+    ReplaceAll<char16_t>(text, Placeholder(k), fields[static_cast<std::size_t>(k - 1)], pass);
+    std::swap(text, pass);
   }
   text += u"\r\n}\r\n\r\n";
   return text;

@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/placeholder_syntax.h"
+
 namespace mogurappa {
 
-inline constexpr int kMaxPlaceholder = 99;
 // The highest number a condition event can have; EventHeading gives it four digits.
 inline constexpr int kMaxEventNumber = 9999;
 
 // "#", the digits of k, "#".
-std::u16string Placeholder(int k);
+inline std::u16string Placeholder(int k) { return PlaceholderText<char16_t>(k); }
 
 // The length of the unbroken run #1#, #2#, ... found in the template: #1#, #2# and #4# count 2.
 int CountPlaceholders(std::u16string_view event_template);
@@ -43,8 +44,19 @@ std::u16string EventHeading(int event_number);
 void SplitFields(std::u16string_view line, std::u16string_view delimiter,
                  std::vector<std::u16string>& fields);
 
-// Every occurrence of `from` in text replaced by `to`, as one pass of the expansion.
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
-                          std::u16string_view to);
+// One pass of the expansion: every occurrence of `from` in text, left to right and without
+// overlap, replaced by `to`, into out. The same pass on the text and on its encoded bytes.
+template <class Char>
+void ReplaceAll(std::basic_string_view<Char> text, std::basic_string_view<Char> from,
+                std::basic_string_view<Char> to, std::basic_string<Char>& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (std::size_t hit = text.find(from); hit != text.npos; hit = text.find(from, start)) {
+    out.append(text.substr(start, hit - start));
+    out.append(to);
+    start = hit + from.size();
+  }
+  out.append(text.substr(start));
+}
 
 }  // namespace mogurappa

@@ -2,28 +2,25 @@
 // whichever way the assembler takes.
 #include "generation/event_assembler.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "generation/generation_run.h"
 #include "generation/placeholders.h"
+#include "literal_pass_bytes.h"
 #include "platform/cp932.h"
 #include "platform/unicode.h"
-#include "support/fake_services.h"
 #include "support/line_assembler.h"
 #include "support/printing.h"
 #include "support/seeded_random.h"
-#include "support/temp_dir.h"
 
 namespace mogurappa {
 namespace {
 
 using Path = EventAssembler::Path;
+using test_support::LiteralPassBytes;
 
 const char* PathName(Path path) {
   switch (path) {
@@ -37,14 +34,10 @@ const char* PathName(Path path) {
   return "literal passes";
 }
 
-// What the run wrote before there was an assembler: decode the line, cut it, run the passes,
-// encode the event and end it with WriteTextLine's CR LF.
-std::string LiteralPassBytes(std::u16string_view event_template, int number, std::string_view line,
-                             std::u16string_view delimiter) {
-  std::vector<std::u16string> fields;
-  SplitFields(DecodeCp932(line), delimiter, fields);
-  const int count = CountPlaceholders(event_template);
-  return EncodeCp932(ExpandEvent(event_template, number, fields, count)) + "\r\n";
+// The way the program's assembler takes; in the tests' second run every line takes the literal
+// passes.
+Path Expected(Path fast_path) {
+  return EventAssembler::kLiteralPassesOnly ? Path::kLiteralPasses : fast_path;
 }
 
 // The same event in the encoding it is written in: in UTF-8, the characters of the code page 932
@@ -81,7 +74,7 @@ TEST_P(EventAssemblerTable, GivesTheBytesOfTheLiteralPasses) {
   std::string out = "before";
   const Path path = assembler.AppendEventLine(c.number, out);
   EXPECT_EQ(out, "before" + LiteralPassBytes(c.event_template, c.number, line, u","));
-  EXPECT_EQ(PathName(path), PathName(c.path));
+  EXPECT_EQ(PathName(path), PathName(Expected(c.path)));
 }
 
 // Ten placeholders after the text under test, so that #10# is counted.
@@ -199,37 +192,64 @@ using Random = test_support::SeededRandom;
 
 // Templates and fields made mostly of "#", digits and line breaks, with whole placeholders
 // thrown in, so that shared "#", joins across fields and placeholders brought in by fields
-// come up all the time.
+// come up all the time. One template in sixteen holds every placeholder up to a high one, often
+// #99#, among the other pieces, so that the passes of two-digit placeholders run and meet them.
 std::u16string RandomTemplate(Random& random) {
-  static const char16_t kAlphabet[] = u"#120a\r\n";
+  static const char16_t kAlphabet[] = u"#1290a\r\n";
+  int ladder = 0;  // every placeholder up to this one is in the template
+  if (random.OneIn(16)) {
+    ladder = random.OneIn(2) ? kMaxPlaceholder : 10 + static_cast<int>(random.Below(90));
+  }
+  const int reach = ladder > 0 ? kMaxPlaceholder : 12;
   std::u16string text;
   const int pieces = 1 + static_cast<int>(random.Below(14));
-  for (int i = 0; i < pieces; ++i) {
+  for (int i = 0, next = 1; i < pieces || next <= ladder; ++i) {
+    if (next <= ladder && random.OneIn(2)) {
+      text += Placeholder(next++);
+      continue;
+    }
     switch (random.Below(10)) {
       case 0:
       case 1:
       case 2:
-        text += Placeholder(1 + static_cast<int>(random.Below(random.OneIn(4) ? 12 : 4)));
+        text += Placeholder(1 + static_cast<int>(random.Below(random.OneIn(4) ? reach : 4)));
         break;
       case 3:
-        text += random.OneIn(2) ? u'\xD83D' : u'\xDE00';
-        break;
+        // Not among many placeholders: almost every such template would hold a stretch between
+        // the halves of a pair, which only the literal passes take.
+        if (ladder == 0) {
+          text += random.OneIn(2) ? u'\xD83D' : u'\xDE00';
+          break;
+        }
+        [[fallthrough]];
       default:
-        text += kAlphabet[random.Below(7)];
+        text += kAlphabet[random.Below(8)];
     }
   }
   return text;
 }
 
 std::string RandomField(Random& random) {
-  static const char* const kBytes[] = {"#",        "1",        "2",    "0",   "a",   "\n",
-                                       "\x82\xa0", "\x87\x90", "\x81", "#1#", "#2#", "#10#"};
+  static const char* const kBytes[] = {"#",   "1",   "2",        "0",        "9",
+                                       "a",   "\n",  "\x82\xa0", "\x87\x90", "\x81",
+                                       "#1#", "#2#", "#10#",     "#99#"};
   std::string field;
   const int length = static_cast<int>(random.Below(random.OneIn(3) ? 1 : 4));
   for (int i = 0; i < length; ++i) {
-    field += kBytes[random.Below(random.OneIn(3) ? 12 : 6)];
+    field += kBytes[random.Below(random.OneIn(3) ? 14 : 7)];
   }
   return field;
+}
+
+// A field as most lines hold them: a word without "#" that is not all digits either, so that it
+// fills its slots without troubling their stretches.
+std::string RandomWord(Random& random) {
+  static const char* const kBytes[] = {"a", "\n", "\x82\xa0", "\x87\x90", "\x81", "1", "9", "0"};
+  std::string word = kBytes[random.Below(5)];
+  for (int more = static_cast<int>(random.Below(3)); more > 0; --more) {
+    word += kBytes[random.Below(8)];
+  }
+  return word;
 }
 
 class EventAssemblerEncoding : public ::testing::TestWithParam<OutputEncoding> {};
@@ -246,13 +266,18 @@ TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralP
   Random random(20261222);
   int assembled = 0;
   int passes = 0;
+  int many_assembled = 0;  // of templates with ten placeholders or more
+  int many_passes = 0;
   for (int iteration = 0; iteration < 20000; ++iteration) {
     std::u16string event_template = RandomTemplate(random);
     if (CountPlaceholders(event_template) == 0)
       event_template.insert(random.Below(3) == 0 ? 0 : event_template.size(), u"#1#");
     const int count = CountPlaceholders(event_template);
+    // Among many fields one nearly always troubles a stretch, unless they are words.
+    const bool words = count >= 10 && random.OneIn(2);
     std::vector<std::string> fields;
-    for (int k = 0; k < count; ++k) fields.push_back(RandomField(random));
+    for (int k = 0; k < count; ++k)
+      fields.push_back(words ? RandomWord(random) : RandomField(random));
     const std::string line = Join(fields, ',');
     const int number = static_cast<int>(random.Below(10000));
 
@@ -261,12 +286,20 @@ TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralP
     std::string out;
     const Path path = assembler.AppendEventLine(number, out);
     (path == Path::kAssembled ? assembled : passes) += 1;
+    if (count >= 10) (path == Path::kAssembled ? many_assembled : many_passes) += 1;
     ASSERT_EQ(out, InEncoding(LiteralPassBytes(event_template, number, line, u","), encoding))
         << "iteration " << iteration << ", " << PathName(path);
   }
-  // Both ways must have been tried often, or the comparison proves little.
-  EXPECT_GT(assembled, 5000);
-  EXPECT_GT(passes, 2000);
+  if (EventAssembler::kLiteralPassesOnly) {
+    EXPECT_EQ(assembled, 0);
+  } else {
+    // Both ways must have been tried often, two-digit placeholders among them, or the comparison
+    // proves little.
+    EXPECT_GT(assembled, 5000);
+    EXPECT_GT(passes, 2000);
+    EXPECT_GT(many_assembled, 300);
+    EXPECT_GT(many_passes, 300);
+  }
 }
 
 // One assembler serves every line of a run: nothing of one line may leak into the next.
@@ -310,126 +343,6 @@ TEST_P(EventAssemblerEncoding, ArbitraryBytesAreCutAndConvertedLikeTheDecodedLin
     assembler.AppendEventLine(1234, out);
     ASSERT_EQ(out, InEncoding(LiteralPassBytes(event_template, 1234, line, u","), encoding))
         << "iteration " << iteration;
-  }
-}
-
-class GenerationRunOutput : public ::testing::Test {
- protected:
-  GenerationRunOutput() : folder_(dir_.path()) {}
-  test_support::TempDir dir_;
-  test_support::FakeMessages messages_;
-  test_support::FakeViewer viewer_;
-  test_support::FakeOutputFolder folder_;
-};
-
-TEST_F(GenerationRunOutput, IsTheSameWhetherLinesAreAssembledOrPassedThrough) {
-  const std::u16string event_template = u"名前=#1#\r\n##2#3#(#3#)\r\n値=#1##2#\r\n";
-  const std::vector<std::string> lines = {
-      "a,b,c",   "",      "\x82\xe0,\x87\x90,\x81",
-      "x,,1",     // empty field between "#" and "3#": a placeholder the passes do find
-      "x,3,1",    // digits in the same place
-      "#3#,y,z",  // a field that brings in a placeholder
-      "",        "",      "1,2,3",
-      "p,q#,r",  "k,l,m", "",
-  };
-  std::string csv;
-  for (const std::string& line : lines) csv += line + "\r\n";
-  test_support::WriteBytes(dir_ / "data.csv", csv);
-
-  std::string expected = "\r\n";
-  int assembled = 0;
-  int literal = 0;
-  std::string pending;
-  test_support::LineAssembler probe(event_template, 3, u",");
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) {
-      pending += "\r\n";
-      continue;
-    }
-    expected +=
-        pending + LiteralPassBytes(event_template, 100 + static_cast<int>(i), lines[i], u",");
-    pending.clear();
-    probe.Split(lines[i]);
-    std::string ignored;
-    (probe.AppendEventLine(0, ignored) == Path::kAssembled ? assembled : literal) += 1;
-  }
-  ASSERT_GE(assembled, 3);
-  ASSERT_GE(literal, 3);
-
-  const std::string csv_path = (dir_ / "data.csv").string();
-  GenerationServices services{messages_, viewer_, folder_};
-  const GenerationOutcome outcome = RunGeneration(
-      {u"100", event_template, std::u16string(csv_path.begin(), csv_path.end()), true, false},
-      services);
-  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
-  // The lone lead byte of line 3, once in its event.
-  EXPECT_THAT(
-      messages_.shown,
-      ::testing::ElementsAre(test_support::ShownMessage{
-          MessageKind::kNotice, u"「?」にした文字が 1 個あります（最初は 3 行目の「\uFFFD」）。"}));
-  EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), expected);
-}
-
-// The run writes its events a block at a time: far more output than a block, many short lines,
-// and one long line between short ones. Every event comes in order, as the passes give it, and a
-// warning on the last line still leaves the earlier tmp.txt alone.
-TEST_F(GenerationRunOutput, EventsComeInOrderAcrossTheOutputsBlocks) {
-  struct Case {
-    const char* name;
-    std::u16string event_template;
-    int lines;
-    std::function<std::string(int)> line;  // "" for an empty line
-  };
-  const Case cases[] = {
-      {"ManyBlocks", u"#1#:" + std::u16string(3000, u'あ') + u"#2#", 1500,
-       [](int i) { return std::to_string(i) + (i % 7 == 0 ? ",#1#" : ",v"); }},
-      {"ManyShortLines", u"#1#|#2#\r\n##1#2#", 5000,
-       [](int i) {
-         if (i % 11 == 5) return std::string();
-         return std::string(300, static_cast<char>('a' + i % 26)) +
-                (i % 7 == 0    ? ",#1#"
-                 : i % 13 == 0 ? ","
-                               : ",\x82\xa0") +
-                std::to_string(i);
-       }},
-      {"ALongLine", u"<#1#><#2#>", 200,
-       [](int i) {
-         return std::string(i == 100 ? 300 << 10 : 50, 'x') + (i % 3 == 0 ? ",1" : ",\x88\x9f");
-       }},
-  };
-  GenerationServices services{messages_, viewer_, folder_};
-  const std::string csv_path = (dir_ / "data.csv").string();
-  const GenerationInput input_of_csv{u"0", u"", std::u16string(csv_path.begin(), csv_path.end()),
-                                     true, false};
-  for (const Case& c : cases) {
-    std::string csv;
-    std::string expected = "\r\n";
-    std::string pending;  // empty lines count only before an event
-    for (int i = 0; i < c.lines; ++i) {
-      const std::string line = c.line(i);
-      csv += line + "\r\n";
-      if (line.empty()) {
-        pending += "\r\n";
-        continue;
-      }
-      expected += pending + LiteralPassBytes(c.event_template, i, line, u",");
-      pending.clear();
-    }
-    GenerationInput input = input_of_csv;
-    input.event_template = c.event_template;
-    test_support::WriteBytes(dir_ / "data.csv", csv);
-    messages_.shown.clear();
-    RunGeneration(input, services);
-    EXPECT_THAT(messages_.shown, ::testing::IsEmpty()) << c.name;
-    EXPECT_TRUE(test_support::ReadBytes(dir_ / "tmp.txt") == expected) << c.name;
-
-    test_support::WriteBytes(dir_ / "data.csv", csv + "a,b,c\r\n");
-    test_support::WriteBytes(dir_ / "tmp.txt", "earlier output");
-    RunGeneration(input, services);
-    ASSERT_EQ(messages_.shown.size(), 1u) << c.name;
-    EXPECT_EQ(messages_.shown[0].kind, MessageKind::kWarning) << c.name;
-    EXPECT_EQ(test_support::ReadBytes(dir_ / "tmp.txt"), "earlier output") << c.name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2) << c.name;
   }
 }
 

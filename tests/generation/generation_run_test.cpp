@@ -2,15 +2,24 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "generation/event_assembler.h"
+#include "literal_pass_bytes.h"
 #include "platform/system_reason.h"
 #include "support/fake_services.h"
-#include "support/file_size_limit.h"
+#include "support/line_assembler.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "support/file_size_limit.h"
+#endif
 
 namespace mogurappa {
 namespace {
@@ -18,6 +27,7 @@ namespace {
 using test_support::FakeMessages;
 using test_support::FakeOutputFolder;
 using test_support::FakeViewer;
+using test_support::LiteralPassBytes;
 using test_support::PathText;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
@@ -128,6 +138,110 @@ TEST_F(GenerationRun, LookAlikesInTheTemplateAreWrittenAsTheCharactersTheyStandF
 TEST_F(GenerationRun, TrailingEmptyLinesAddNothing) {
   Run(Input(u"1", u"#1#", Csv("a\r\n\r\n\r\n\r\n")));
   EXPECT_EQ(ReadBytes(Output()), "\r\nCE_0001 { \r\na\r\n}\r\n\r\n\r\n");
+}
+
+TEST_F(GenerationRun, OutputIsTheSameWhetherLinesAreAssembledOrPassedThrough) {
+  const std::u16string event_template = u"名前=#1#\r\n##2#3#(#3#)\r\n値=#1##2#\r\n";
+  const std::vector<std::string> lines = {
+      "a,b,c",   "",      "\x82\xe0,\x87\x90,\x81",
+      "x,,1",     // empty field between "#" and "3#": a placeholder the passes do find
+      "x,3,1",    // digits in the same place
+      "#3#,y,z",  // a field that brings in a placeholder
+      "",        "",      "1,2,3",
+      "p,q#,r",  "k,l,m", "",
+  };
+  std::string csv;
+  for (const std::string& line : lines) csv += line + "\r\n";
+
+  std::string expected = "\r\n";
+  int assembled = 0;
+  int literal = 0;
+  std::string pending;
+  test_support::LineAssembler probe(event_template, 3, u",");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) {
+      pending += "\r\n";
+      continue;
+    }
+    expected +=
+        pending + LiteralPassBytes(event_template, 100 + static_cast<int>(i), lines[i], u",");
+    pending.clear();
+    probe.Split(lines[i]);
+    std::string ignored;
+    (probe.AppendEventLine(0, ignored) == EventAssembler::Path::kAssembled ? assembled : literal) +=
+        1;
+  }
+  // Both ways through the program's assembler; the tests' second run takes only one.
+  if (!EventAssembler::kLiteralPassesOnly) {
+    ASSERT_GE(assembled, 3);
+    ASSERT_GE(literal, 3);
+  }
+
+  const GenerationOutcome outcome = Run(Input(u"100", event_template, Csv(csv)));
+  EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
+  // The lone lead byte of line 3, once in its event.
+  EXPECT_THAT(
+      messages_.shown,
+      ElementsAre(ShownMessage{MessageKind::kNotice,
+                               u"「?」にした文字が 1 個あります（最初は 3 行目の「\uFFFD」）。"}));
+  EXPECT_EQ(ReadBytes(Output()), expected);
+}
+
+// The run writes its events a block at a time: far more output than a block, many short lines,
+// and one long line between short ones. Every event comes in order, as the passes give it, and a
+// warning on the last line still leaves the earlier tmp.txt alone.
+TEST_F(GenerationRun, EventsComeInOrderAcrossTheOutputsBlocks) {
+  struct Case {
+    const char* name;
+    std::u16string event_template;
+    int lines;
+    std::function<std::string(int)> line;  // "" for an empty line
+  };
+  const Case cases[] = {
+      {"ManyBlocks", u"#1#:" + std::u16string(3000, u'あ') + u"#2#", 1500,
+       [](int i) { return std::to_string(i) + (i % 7 == 0 ? ",#1#" : ",v"); }},
+      {"ManyShortLines", u"#1#|#2#\r\n##1#2#", 5000,
+       [](int i) {
+         if (i % 11 == 5) return std::string();
+         return std::string(300, static_cast<char>('a' + i % 26)) +
+                (i % 7 == 0    ? ",#1#"
+                 : i % 13 == 0 ? ","
+                               : ",\x82\xa0") +
+                std::to_string(i);
+       }},
+      {"ALongLine", u"<#1#><#2#>", 200,
+       [](int i) {
+         return std::string(i == 100 ? 300 << 10 : 50, 'x') + (i % 3 == 0 ? ",1" : ",\x88\x9f");
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string csv;
+    std::string expected = "\r\n";
+    std::string pending;  // empty lines count only before an event
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string line = c.line(i);
+      csv += line + "\r\n";
+      if (line.empty()) {
+        pending += "\r\n";
+        continue;
+      }
+      expected += pending + LiteralPassBytes(c.event_template, i, line, u",");
+      pending.clear();
+    }
+    const GenerationInput input = Input(u"0", c.event_template, Csv(csv));
+    messages_.shown.clear();
+    Run(input);
+    EXPECT_THAT(messages_.shown, IsEmpty()) << c.name;
+    EXPECT_TRUE(ReadBytes(Output()) == expected) << c.name;
+
+    Csv(csv + "a,b,c\r\n");
+    WriteBytes(Output(), "earlier output");
+    Run(input);
+    ASSERT_EQ(messages_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages_.shown[0].kind, MessageKind::kWarning) << c.name;
+    EXPECT_EQ(ReadBytes(Output()), "earlier output") << c.name;
+    EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt")) << c.name;
+  }
 }
 
 struct DelimiterCase {
@@ -352,11 +466,14 @@ TEST_F(GenerationRun, ACsvThatIsTheOutputFileIsRefusedAndKept) {
          std::filesystem::create_hard_link(Csv(csv), Output());
          return dir_ / "data.csv";
        }},
+#ifndef _WIN32
+      // (The standard library of the Windows build makes no symbolic links.)
       {"TheOutputIsALinkToIt",
        [&] {
          std::filesystem::create_symlink(Csv(csv), Output());
          return dir_ / "data.csv";
        }},
+#endif
   };
   for (const auto& c : cases) {
     std::filesystem::remove(Output());
@@ -373,7 +490,9 @@ TEST_F(GenerationRun, ACsvThatIsTheOutputFileIsRefusedAndKept) {
   }
 }
 
-// A path the system cannot look at is no missing file: the notice gives the reason.
+#ifndef _WIN32
+// A path the system cannot look at is no missing file: the notice gives the reason. (On Windows
+// a name too long for any file is no file, and the standard library makes no symbolic links.)
 TEST_F(GenerationRun, ACsvPathThatCannotBeLookedAtIsReportedWithItsReason) {
   WriteBytes(Output(), "earlier output");
   const std::filesystem::path too_long = dir_ / (std::string(300, 'a') + ".csv");
@@ -397,6 +516,7 @@ TEST_F(GenerationRun, ACsvPathThatCannotBeLookedAtIsReportedWithItsReason) {
   }
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
 }
+#endif  // _WIN32
 
 TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
   // As root a read-only folder is still writable, so make the failures real in other ways.
@@ -440,6 +560,8 @@ TEST_F(GenerationRun, ALineWarningWinsOverAnOutputThatCannotBeWritten) {
                   u"読込を中止します。"}));
 }
 
+#ifndef _WIN32
+// A full disk made real by a file-size limit, in a child process (fork, setrlimit).
 TEST_F(GenerationRun, ADiskThatFillsKeepsTheEarlierOutput) {
   WriteBytes(Output(), "earlier output");
   std::string csv;
@@ -486,6 +608,7 @@ TEST_F(GenerationRun, ADiskThatFillsAfterSomeBlocksGivesTheSameOutcome) {
     EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
   }
 }
+#endif  // _WIN32
 
 TEST_F(GenerationRun, AViewerThatCannotStartIsAnUnexpectedErrorAfterWriting) {
   viewer_.failure = u"no editor";
@@ -504,8 +627,9 @@ TEST_F(GenerationRun, AnOutputFolderThatCannotBeFoundIsAnUnexpectedError) {
                                                         std::u16string(kUnexpected) + u"unknown"}));
 }
 
+#ifndef _WIN32
+// Reading a FIFO would wait for a writer for ever. (Windows has none in its file system.)
 TEST_F(GenerationRun, AFifoIsNoCsvFile) {
-  // Reading a FIFO would wait for a writer for ever.
   ASSERT_EQ(::mkfifo((dir_ / "fifo.csv").c_str(), 0600), 0);
   WriteBytes(Output(), "earlier output");
   Run(Input(u"9000", u"#1#", dir_ / "fifo.csv"));
@@ -513,6 +637,7 @@ TEST_F(GenerationRun, AFifoIsNoCsvFile) {
               ElementsAre(ShownMessage{MessageKind::kWarning, u"CSVファイルが存在しません"}));
   EXPECT_EQ(ReadBytes(Output()), "earlier output");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace mogurappa
