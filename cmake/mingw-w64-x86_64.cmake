@@ -2,6 +2,8 @@
 # win32-threads ones have no std::thread). CMake reads a toolchain file again for every check it
 # compiles, so this one only sets variables. Where Qt for Windows is, how the programs run under
 # Wine and which GoogleTest they link are the project's (cmake/WindowsCross.cmake).
+# scripts/windows-qt builds Qt for Windows with this file too, and its lines other than comments
+# are part of that cache's key: a change to them builds Qt again (25-30 minutes on 2 cores).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
