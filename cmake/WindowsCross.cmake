@@ -1,5 +1,35 @@
-# What a Windows build made here needs to run under Wine and to be packed: the compiler's runtime
-# DLLs, the folders Wine looks in for DLLs, and Qt's Japanese translation beside the programs.
+# What a Windows build made here needs to find Qt for Windows, to run under Wine and to be packed:
+# the compiler's runtime DLLs, the folders Wine looks in for DLLs, and Qt's Japanese translation
+# beside the programs.
+
+if(CMAKE_CROSSCOMPILING)
+  # Qt for Windows is built once into a cache outside the checkout by scripts/windows-qt, which
+  # prints its prefix; ./test and scripts/package-windows pass that in.
+  set(MOGURAPPA_WINDOWS_QT "" CACHE PATH "Qt for Windows: the prefix scripts/windows-qt prints")
+  if(MOGURAPPA_BUILD_GUI AND NOT MOGURAPPA_WINDOWS_QT)
+    message(FATAL_ERROR "No Qt for Windows given: scripts/windows-qt builds it (once, into a cache "
+                        "outside the checkout) and prints its prefix. Configure with "
+                        "-DMOGURAPPA_WINDOWS_QT=\"$(scripts/windows-qt | tail -n 1)\"")
+  endif()
+  if(MOGURAPPA_WINDOWS_QT)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${MOGURAPPA_WINDOWS_QT})
+    list(APPEND CMAKE_PREFIX_PATH ${MOGURAPPA_WINDOWS_QT})
+    # moc, rcc and uic are the host's, of the same version.
+    set(QT_HOST_PATH /usr)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+  endif()
+
+  # GoogleTest for Windows is built from Debian's sources with this compiler (see
+  # gtest-from-source/GTestConfig.cmake); Debian's own libgtest is for Linux.
+  set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/gtest-from-source CACHE PATH
+      "GoogleTest built from source for the cross build")
+
+  # Programs run here under Wine, in a prefix inside the build folder, so ctest and test
+  # discovery work as on Windows.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/mingw/wine-run CACHE FILEPATH
+      "Runs a Windows program under Wine in the build folder's prefix")
+endif()
+
 # The program and Qt's DLLs share one runtime (libstdc++, libgcc, winpthread) as DLLs: a static
 # copy in the program beside Qt's would be a second C++ runtime in the same process.
 set(MOGURAPPA_MINGW_RUNTIME_DLLS)

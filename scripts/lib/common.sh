@@ -4,11 +4,11 @@
 MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 # The tests, and the window's Japanese input methods under a virtual X server: Qt's private
 # headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
-# session bus to run its server on; xauth and xdotool for the tests that drag a file onto the
-# window and open a settings file with xdg-open for real; Qt's GTK platform theme and GTK's
-# headers for the tests of GTK's file dialog, which look into it through GTK.
+# session bus to run its server on; xdotool for the tests that drag a file onto the window; Qt's
+# GTK platform theme and GTK's headers for the tests of GTK's file dialog, which look into it
+# through GTK.
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private-dev fcitx5-frontend-qt6 ibus
-  dbus-daemon xvfb xauth xdotool qt6-gtk-platformtheme libgtk-3-dev"
+  dbus-daemon xvfb xdotool qt6-gtk-platformtheme libgtk-3-dev"
 # The window: Qt, its Japanese translations, Qt's lrelease for the program's own, and a Japanese
 # font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic"
@@ -20,7 +20,7 @@ MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 MOGURAPPA_WINDOWS_QT_PACKAGES="dpkg-dev perl"
 # The Windows window driven under Wine (the zip's end-to-end test, scripts/screenshot windows),
 # and the symbol font Wine draws the caption buttons with.
-MOGURAPPA_WINDOWS_GUI_PACKAGES="xdotool xauth imagemagick fonts-wine"
+MOGURAPPA_WINDOWS_GUI_PACKAGES="xdotool imagemagick fonts-wine"
 # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
 MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # Installing and packing: the validators of the menu and software-centre entries, what CPack's
