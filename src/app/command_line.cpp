@@ -332,18 +332,26 @@ std::u16string VersionText() {
          u" (condition events in bulk)\r\n";
 }
 
+namespace {
+
+// The lines of the usage that only name the arguments, in the words of one language.
+std::u16string Synopsis(bool window, std::u16string_view heading, std::u16string_view file,
+                        std::u16string_view settings, std::u16string_view encoding) {
+  const std::u16string name(Name());
+  std::u16string text = std::u16string(heading) + u"\r\n";
+  if (window) text += u"  " + name + u" [" + std::u16string(file) + u"]\r\n";
+  text += u"  " + name + u" --generate " + std::u16string(settings) + u".mgp [--output " +
+          std::u16string(file) + u"] [--encoding " + std::u16string(encoding) + u"] [--open]\r\n";
+  text += u"  " + name + u" --help | --version\r\n\r\n";
+  return text;
+}
+
+}  // namespace
+
 std::u16string HelpText() {
   // The window's program takes a file to open; the console program only commands.
   const bool window = Name() == u"mogurappa";
-  const std::u16string& name = Name();
-  std::u16string text = u"使い方:\r\n";
-  if (window) text += u"  " + name + u" [ファイル]\r\n";
-  text += u"  " + name +
-          u" --generate 設定ファイル.mgp [--output ファイル] [--encoding 文字コード] [--open]\r\n"
-          u"  " +
-          name +
-          u" --help | --version\r\n"
-          u"\r\n";
+  std::u16string text = Synopsis(window, u"使い方:", u"ファイル", u"設定ファイル", u"文字コード");
   if (window) {
     text +=
         u"  ファイル            ウィンドウを開き、.mgp ファイルは設定読込と同じように読み込み、\r\n"
@@ -364,15 +372,8 @@ std::u16string HelpText() {
       u"  --version           バージョンを表示します。\r\n"
       u"\r\n"
       u"終了コード: 0 成功、1 警告、2 想定外エラーまたは使い方の誤り\r\n"
-      u"\r\n"
-      u"Usage:\r\n";
-  if (window) text += u"  " + name + u" [FILE]\r\n";
-  text += u"  " + name +
-          u" --generate SETTINGS.mgp [--output FILE] [--encoding ENCODING] [--open]\r\n"
-          u"  " +
-          name +
-          u" --help | --version\r\n"
-          u"\r\n";
+      u"\r\n";
+  text += Synopsis(window, u"Usage:", u"FILE", u"SETTINGS", u"ENCODING");
   if (window) {
     text +=
         u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads it,\r\n"
