@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the generation run is measured against: its own file traffic with nothing else, and the
 // direct implementation that expands every line with the literal passes.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Stand-ins for the window's services: the benchmarks start no viewer and show no message.
 #pragma once
 

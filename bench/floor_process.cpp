@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The whole-process floor of a generation run: a process of its own that does the run's file work
 // and nothing else. It reads the CSV file in the reader's blocks, writes as many bytes as the
 // events take to a new file beside the output, and swaps it in and removes the old one, as the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The generation run end to end on the W1 and W2 workloads, each timed in pairs with its floor
 // (the run's own file work and nothing else), and W1 also against the literal passes.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Two commands timed as whole processes, in turns, in one sitting: a program and its floor. Each
 // pair runs both, which one first alternating, so both meet the machine in the same state.
 //

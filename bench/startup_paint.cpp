@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Time from the start of main() to the end of the window's first paint, in one fresh process:
 //   mogurappa_startup_paint window   the program's own window, set up as the program sets it up
 //   mogurappa_startup_paint label    a bare window with one Japanese label, for comparison

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The benchmark workloads: a condition-event template and a CSV file of 10,000 lines, made from a
 // fixed seed in a folder of their own, so every run measures the same job.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # Makes the zip a Windows user unpacks and runs (cmake -P, from the windows_zip target):
 # the programs, the DLLs they and their Qt plugins load (found by reading their imports), Qt's
 # Japanese translation and the program's own, and the licence texts of everything shipped with where its source is.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # How the program is installed and packed: its desktop id, the hardening of what is shipped, and
 # CPack's .deb and .tar.gz.
 include(GNUInstallDirs)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # What a Windows build made here needs to find Qt for Windows, to run under Wine and to be packed:
 # the compiler's runtime DLLs, the folders Wine looks in for DLLs, and Qt's Japanese translation
 # beside the programs.

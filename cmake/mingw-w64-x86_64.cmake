@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the posix-threads compilers: GCC 12's
 # win32-threads ones have no std::thread). CMake reads a toolchain file again for every check it
 # compiles, so this one only sets variables. Where Qt for Windows is, how the programs run under

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A failed invariant in a fuzz target: print what broke and abort, so libFuzzer keeps the input.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Arbitrary UTF-16 text, lone surrogates included, written as code page 932: the bytes are those
 // of its characters one by one (a surrogate pair is one character, which code page 932 cannot
 // hold), each character is "?" or one or two bytes that read back as one character; a marker can

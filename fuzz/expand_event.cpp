@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Arbitrary templates and fields: CountPlaceholders, ExpandEvent and the event assembler that
 // the generation run uses must give exactly what the literal sequential passes give, in code
 // page 932 and in UTF-8.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Wide text for fuzz targets, made from input bytes so that ASCII (and with it "#", digits,
 // commas and line breaks) is common, while any UTF-16 code unit, lone surrogates included, can
 // still occur.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The generation run on a CSV file in code page 932; see generation_run_harness.h.
 #include "generation_run_harness.h"
 

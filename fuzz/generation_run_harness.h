@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The whole generation run on arbitrary CSV bytes and an arbitrary template, with scripted
 // services, in a private folder. Every run ends in exactly one of: the warning the rules give,
 // the unexpected-error notice, or a written tmp.txt holding exactly the expected bytes; when it

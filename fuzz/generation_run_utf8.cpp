@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The generation run on a CSV file that starts with the UTF-8 byte-order mark; see
 // generation_run_harness.h.
 #include "generation_run_harness.h"

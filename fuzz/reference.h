@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Plain, obviously correct versions of the program's rules, written from the rules and not from
 // the code, for the fuzz targets to compare the real code against.
 #pragma once

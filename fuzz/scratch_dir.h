@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // One private folder per fuzzing process, for targets that need real files; removed at exit.
 #pragma once
 

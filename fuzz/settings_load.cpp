@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Arbitrary bytes as a settings file, loaded into a window: the window ends exactly as loading the
 // file's lines one by one leaves it (cut and decoded as the whole file says), or, when line 3 or 4
 // is no truth value, shows one warning naming that line and is left as it was. A path that is no

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Plain versions of the settings file's rules for the fuzz targets: what a truth line means, and
 // what loading a file's lines does to the window, step by step in line order.
 #pragma once

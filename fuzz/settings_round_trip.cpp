@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Any state the window can hold, saved and loaded into another window, comes back: the file holds
 // exactly the five lines, characters that code page 932 cannot hold come back as "?" once the user
 // has agreed to it (look-alikes as the character they stand for), a lone CR in the template comes

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Arbitrary start-number text: StartNumberValue must agree with a slow reading of the rules that
 // hands the accepted leading number to the C library's own strtod.
 #include "generation/start_number.h"

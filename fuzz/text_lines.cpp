@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Arbitrary bytes as a text file, read line by line: the lines are exactly the ones the line
 // rules give (CR LF and lone CR, or LF in a file without CR), decoding a line gives the same text
 // as decoding the whole file and then cutting it, and code page 932 text survives being written and

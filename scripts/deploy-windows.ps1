@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # Makes the folder a user unzips and runs: mogurappa.exe, the Qt libraries and plugins it needs
 # (windeployqt), Qt's Japanese translations and the program's own (translations\qtbase_ja.qm and
 # mogurappa_ja.qm), the Visual C++ runtime as plain DLLs, and mogurappa-VERSION-windows-x64.zip

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # find_package(GTest) where no GoogleTest is installed for the target (the cross build, or a
 # Windows machine given MOGURAPPA_GTEST_SOURCE): builds GoogleTest and GoogleMock from their
 # sources with the project's compiler, once, and offers the usual GTest:: targets.

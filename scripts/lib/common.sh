@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # Shared by ./run, ./test and the scripts in scripts/: installs what a fresh Debian machine lacks.
 
 # The Debian packages each purpose needs.

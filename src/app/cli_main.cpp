@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // mogurappa-cli, the console program: the commands that run without a window (--generate,
 // --help, --version), without Qt, for scripts and batch files. On Windows it is a console
 // program, so cmd and PowerShell wait for it and see its exit status.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's command line: which files the window opens at start, and the commands that run
 // without a window (--generate, --help, --version).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Before the window system starts: whether the window can be shown at all, and if not, a plain
 // explanation instead of the toolkit's abort.
 #pragma once

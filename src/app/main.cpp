@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Program start: the commands that need no window, or the application, Qt's own dialogs in
 // Japanese, and the window with the file it was given.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's icon for its windows.
 #pragma once
 

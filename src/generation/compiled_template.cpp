@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compiled_template.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A template compiled once per run into steps (literal bytes, then a field's slot) by running
 // the sequential replacement passes on the template itself, with each inserted field standing
 // in as an opaque slot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp932_passthrough.h"
 
 namespace mogurappa {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Which code page 932 byte sequences come back unchanged when decoded and encoded again, so that
 // ordinary CSV text can go to the output file without a conversion in between.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Builds the events of a run from CSV lines still in code page 932, from the compiled template
 // (see compiled_template.h for the words): one scan of the line's fields, then one loop over the
 // steps, in which a stretch that the line troubles is replaced by what the passes make of it.

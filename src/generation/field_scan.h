@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The fields of a CSV line and what each holds, read from its code page 932 bytes without
 // decoding them: the delimiter and "#" are below kLowestSecondByte (cp932_passthrough.h), so they
 // are never the second byte of a character.

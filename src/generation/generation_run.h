@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The command behind 大量条件イベント作成開始！: checks the window's values, expands the template
 // once per non-empty CSV line and writes the events to tmp.txt, then opens it in the viewer.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How the events are written. Code page 932 is the exchange format; a Linux desktop's editors and
 // terminals read UTF-8, and the file then holds exactly the characters the code page 932 file
 // would hold, "?" included.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The assembler's one over-copy: literals and fields are a few bytes long as a rule, and one copy
 // of a fixed size beats a call that looks at the size, so each is copied in a whole block of
 // kOverCopy bytes where it is shorter. Every buffer they are copied from or into therefore has

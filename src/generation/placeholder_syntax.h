@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How a placeholder is written: the marker, the number 1 to kMaxPlaceholder in decimal digits
 // without a leading zero, the marker again (#1# ... #99#). Everything that builds or looks for
 // placeholders, the fast paths over bytes included, takes the spelling from here; what a fast

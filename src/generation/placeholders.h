@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The rules of a generation run in their plainest form: numbered placeholders #1# ... #99#, how
 // a CSV line is cut into fields, and the expansion of a template into one numbered event.
 // RunGeneration does not call ExpandEvent on every line: it builds the same bytes with the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The value of the start-number text, read the way a BASIC Val reads a number.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's command line and its standard streams, for the commands that run without a
 // window.
 #pragma once

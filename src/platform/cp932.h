@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Conversion between UTF-16 text in memory and code page 932 bytes on disk, the one code page
 // every file of the program uses on every platform.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Code page 932 through glibc's iconv. "CP932" is the Windows table; glibc's "SHIFT_JIS" differs
 // (0x5C is the yen sign there), so it must not be used.
 #include <iconv.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Characters that input methods and other programs type where code page 932 has a character of
 // its own that looks and means the same: a Linux input method types 〜 where Windows types ～.
 // Both conversions write them as that character, so what the user typed survives on every

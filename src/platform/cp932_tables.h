@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Code page 932 as constant tables, for the fast paths: what every byte and every pair of bytes
 // decodes to, and which character encodes back to which bytes. Made from the platform's own
 // conversion by tools/make_cp932_tables (the cp932_tables target); the platform tests check

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Code page 932 through the system's own conversion. Invalid bytes and unmappable characters are
 // handled one character at a time so that the result matches the other platforms: U+FFFD for
 // each bad byte, "?" for each character the code page cannot hold, and no best-fit mapping.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/current_failure.h"
 
 #include <exception>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What went wrong, in words for the user, for a failure caught by a command's catch-all.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The operating system's files, with descriptions of failures fit for a message to the user.
 #pragma once
 

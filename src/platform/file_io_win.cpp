@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Files through the wide-character Windows API, so every name the user can type works.
 #include <windows.h>
 

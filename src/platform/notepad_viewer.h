@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The viewer on Windows: the system's Notepad on the output file, in a maximized and activated
 // window, started and not waited for.
 #pragma once

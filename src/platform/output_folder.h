@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Where the output file goes: the program's own folder while it can be written (a copy built or
 // unpacked anywhere), otherwise the user's own data folder for this program. An installed copy
 // never writes beside itself, whoever runs it: its folder belongs to what installed it.

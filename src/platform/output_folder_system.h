@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the choice of the output folder asks of each system: output_folder_win.cpp and
 // output_folder_posix.cpp.
 #pragma once

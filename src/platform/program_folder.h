@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Where the running program's executable lives.
 #pragma once
 

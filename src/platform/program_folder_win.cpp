@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's folder from the path Windows loaded it from.
 #include <windows.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The services that the commands need from the platform, one small interface each, so that the
 // commands can be run with scripted stand-ins.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system_message_win.h"
 
 #include <windows.h>

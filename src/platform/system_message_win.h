@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The system's own description of a Windows error code, in the user's language, for the
 // descriptions that messages show.
 #pragma once

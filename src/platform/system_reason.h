@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Why a file operation failed, as a user reads it: the common reasons in Japanese, in the same
 // words on every platform; the system's own text for the rare rest.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Text files as the program reads and writes them: code page 932 or UTF-8, lines ended by CR LF.
 #pragma once
 

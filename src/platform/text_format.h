@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How the bytes of a file the program reads are to be taken: in code page 932 or UTF-8, with
 // lines that end at CR (CR LF or a lone CR) or at LF. Both are rules about the whole file, so
 // they are learnt from its bytes as it is read.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // UTF-8 and UTF-16 for the few places where text meets the operating system's own strings
 // (file names, error descriptions).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The system's viewer for the output file, chosen here once for the window and the command line.
 #pragma once
 

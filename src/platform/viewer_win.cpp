@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Notepad started through CreateProcessW with an argument list of one, never through a shell.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform_qt/qt_folder_memory.h"
 
 #include <QSettings>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The folder of the file chosen last, kept in the user's preferences for this program (QSettings
 // in the platform's usual place), so that the next run's first dialog opens there.
 #pragma once

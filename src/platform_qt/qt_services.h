@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The platform services for real, on Qt: message boxes, file dialogs and the text viewer.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window's viewer where it is the desktop's opener (not on Windows, whose viewer is Notepad).
 #pragma once
 

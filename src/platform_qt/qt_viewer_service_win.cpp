@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/viewer.h"
 #include "platform_qt/qt_services.h"
 

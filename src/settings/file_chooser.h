@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window's one file chooser: it remembers the name chosen last and the flags once added, so
 // that every file command offers the previous choice again.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window's working state as plain values, with the window's initial values and the rules of
 // its controls (a start number of 4 characters at most, the option group rule), so that a settings
 // file loads into it exactly as it loads into the window. The command line uses it, where there is

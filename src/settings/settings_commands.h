@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The commands behind 設定保存 and 設定読込: the window's working state to a settings file and
 // back, through the window's file chooser.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The settings file (.mgp): the window's working state as text lines, and back. Line 1 the
 // start number, line 2 the CSV path, lines 3 and 4 "True"/"False" for the comma and tab
 // options, then the template, followed by one line break.

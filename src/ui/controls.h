@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window's text boxes and option buttons, with the behaviours the window's controls have
 // beyond Qt's defaults.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Files dropped anywhere on a window, its text boxes included: the one local file of a drop is
 // handed on as a path. A drop of anything else (text, a web link) goes on to the control under
 // the pointer as usual, so text still drops into the template box as text.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's one window: the controls that hold the working state, their layout, and the
 // handlers that bind the window's events to the commands.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Qt's own texts (message box buttons, file dialogs) in Japanese, whatever the system locale:
 // Qt's translation, and the program's own for the texts that Qt's lacks.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How the window fits a screen too low for it (a laptop at 150 %): the template box alone gives
 // up height, and everything under it keeps its distance from the window's bottom edge. Logical
 // pixels throughout.

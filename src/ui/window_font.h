@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window's font. The layout is fixed in pixels, so the font must fit it: a proportional
 // Japanese UI font at the largest size at which every caption fits its box.
 #pragma once

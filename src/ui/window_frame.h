@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What a top-level window's frame (title bar and borders) adds to the height of its client area.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/program_icon.h"
 
 #include <gtest/gtest.h>

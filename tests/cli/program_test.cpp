@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's commands without a window, run as a user runs them: the built program as a child
 // process, with a display out of its reach.
 #include <gmock/gmock.h>

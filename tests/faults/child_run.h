@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs a command (the generation, a settings command) in a child process, for faults that must
 // not reach the test process: a file-size limit, another user, a run that could hang or take all
 // memory. The child reports what the run showed; the test asserts on it in the parent.

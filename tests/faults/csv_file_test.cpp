@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A CSV path that is not a regular file to read: a device or a FIFO from the start, or a file
 // that vanishes or changes into something else after the exists check passed. None of them may
 // hang the run or lose the earlier output.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A program folder holding an earlier tmp.txt, a CSV file beside it, and the checks that a
 // failed run lost nothing: the earlier tmp.txt is byte for byte as it was, no temporary file is
 // left, and the viewer was not started.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // CSV files of extreme shape: one line of 200 MiB, and a million empty lines. Each run happens in
 // a child process, whose peak memory the test prints (it is measured, not judged, here).
 #include <cstdio>

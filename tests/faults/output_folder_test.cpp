@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Output that cannot be written: a folder the run may not write into, a read-only or full file
 // system, a folder in the place of tmp.txt, a tmp.txt it may not replace, and a disk that fills
 // while the events are written.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Files of extreme size made of one pattern repeated, written without holding them in memory.
 #pragma once
 

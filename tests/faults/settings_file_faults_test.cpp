@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Settings files that cannot be written or read: a folder the user may not write into, a file
 // that may not be replaced, a file the user may not read, and files of one line of 100 MiB. Each
 // command runs in a child process; an earlier settings file is byte for byte as it was, no

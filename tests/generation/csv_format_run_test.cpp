@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The generation run on CSV files as today's tools save them: UTF-8 with or without the
 // byte-order mark, LF line ends, and files whose format shows only towards their end. Large
 // enough for the reader to take several blocks, with the assembler's fast path at work.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The assembled events against the literal passes: same bytes for every template and line,
 // whichever way the assembler takes.
 #include "generation/event_assembler.h"

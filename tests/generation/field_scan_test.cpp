@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Both ways of scanning a line give the same fields and flags, and the flags are what the
 // decoded fields hold.
 #include "generation/field_scan.h"

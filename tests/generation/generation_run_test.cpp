@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/generation_run.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Characters that code page 932 cannot hold are written as "?", as the file format requires; the
 // run still writes the file, then says how many there are and where the first one is, before
 // the viewer opens. Among 10,000 events nobody finds them by eye.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/placeholders.h"
 
 #include <gtest/gtest.h>

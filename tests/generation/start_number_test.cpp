@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/start_number.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The constant tables of code page 932 were made from one platform's conversion; the fast paths
 // that use them must agree with the conversion of the platform they run on, byte for byte.
 #include "platform/cp932_tables.h"

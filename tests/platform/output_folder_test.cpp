@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output_folder.h"
 
 #include <gmock/gmock.h>

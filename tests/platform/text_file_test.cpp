@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text_file.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The viewer start on Linux, followed to its end: a fake opener stands in for xdg-open and ends
 // as each case needs, while the test's event loop goes on as the window's would.
 #include "platform_qt/qt_viewer_service.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Files handed to the window from outside (its command line, a drop), and the folder the file
 // chooser remembers from one run to the next.
 #include <gmock/gmock.h>

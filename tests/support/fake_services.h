@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Scripted stand-ins for the platform services: they record what the program asked of them and
 // answer as the test says.
 #pragma once

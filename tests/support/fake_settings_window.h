@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A window for the settings commands without a window system: plain values, the option group
 // rule, and scripted dialogs and messages.
 #pragma once

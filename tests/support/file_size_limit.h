@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A full disk, for real: a forked child whose file-size limit makes every write beyond it fail
 // as a full disk does, while the test process and its own files stay free of it. POSIX only.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // An EventAssembler for one line at a time from anywhere, as the tests and the fuzz targets feed
 // it: the line is copied first, with the readable bytes that the scan needs after it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Short names for table cases in test listings and failure messages, instead of their bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/program_run.h"
 
 #include "support/temp_dir.h"

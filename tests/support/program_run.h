@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs a built program as a child process, as a user or a script runs it: arguments, a working
 // folder and environment changes in; exit status and both output streams out.
 #pragma once

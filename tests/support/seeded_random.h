@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A small generator with its own arithmetic, so that seeded random cases are the same with
 // every standard library.
 #pragma once

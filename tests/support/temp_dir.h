@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A fresh folder for one test, removed with everything in it when the test ends.
 #pragma once
 

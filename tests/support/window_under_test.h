@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window as its tests make it: scripted services, and an output folder of its own that is
 // removed when the test ends. A fixture derives from it and shows the window as its tests need.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The file dialogs and boxes as a user of a Linux desktop meets them, on an X server of their
 // own: Qt's own dialog (a bare window manager), and GTK's through Qt's GTK platform theme, the
 // latter driven with real keys (xdotool) and looked into through GTK itself.

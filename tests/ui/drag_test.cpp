@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Files and text dragged onto the window for real: a drag started in a second window of this
 // process and carried by the X server's own pointer, moved and released with xdotool, so that
 // the toolkit's drag-and-drop goes its whole way (enter, move, drop) as with a file manager.

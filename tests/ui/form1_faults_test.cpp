@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Every command of the window ends with its own message, whatever fails under it: a service that
 // throws, memory that runs out. Nothing may reach Qt's event loop.
 #include <gmock/gmock.h>

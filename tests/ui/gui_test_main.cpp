@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The GUI tests need one application object, offscreen unless told otherwise, with the
 // program's Japanese translations and its message boxes' room for their titles, in the locale
 // the command line names.

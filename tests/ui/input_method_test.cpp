@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Japanese is typed through an input method. Under X, with QT_IM_MODULE naming fcitx or ibus,
 // the window must get that input method's context rather than Qt's compose fallback, and the
 // template box must take text from it. No input-method server runs: the context only has to

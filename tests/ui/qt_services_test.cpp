@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform_qt/qt_services.h"
 
 #include <gmock/gmock.h>

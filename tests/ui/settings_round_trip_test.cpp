@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Saving and loading through the window itself, so that what the window's controls keep is part
 // of the round trip.
 #include <gmock/gmock.h>

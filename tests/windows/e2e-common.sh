@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The helpers of the end-to-end tests that drive the real Windows program under Wine from outside
 # (sourced by zip-end-to-end and installer-end-to-end). The test sets mingw (cmake/mingw) and
 # probe (window_probe.exe) first; origin_x and origin_y (the main window's client area, from

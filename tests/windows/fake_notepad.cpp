@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Stands in for a program that happens to be called notepad.exe in the program's own folder or
 // the current folder: started, it leaves FILE.started beside the file it was given, and ends.
 #include <windows.h>

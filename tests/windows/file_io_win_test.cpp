@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Windows' own files: wide names with spaces and Japanese characters, devices and pipes, and
 // descriptions of failures that name the file as the user typed it.
 #include <gmock/gmock.h>

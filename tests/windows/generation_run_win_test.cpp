@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The generation run on Windows' own files: folders and CSV files with Japanese names and spaces,
 // and the same bytes in tmp.txt as on Linux.
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Starts the system's real Notepad on a file whose path has spaces and Japanese characters, sees
 // its window open that file maximized and active, and closes it again. Needs a desktop (under Wine:
 // an X server, which with-xvfb provides).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The command line that starts Notepad: the output path must reach it as one argument, whatever
 // spaces, Japanese characters or backslashes it holds.
 #include <gmock/gmock.h>

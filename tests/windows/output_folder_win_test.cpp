@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Where tmp.txt goes on Windows: the program's folder while it takes new files, otherwise the
 // user's %LOCALAPPDATA%\mogurappa, made when missing.
 #include <gtest/gtest.h>

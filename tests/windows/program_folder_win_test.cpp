@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's folder through GetModuleFileNameW: the folder that holds the running program.
 #include <gtest/gtest.h>
 

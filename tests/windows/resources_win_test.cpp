@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's resources as Windows reads them from the built executable: the icon Qt takes for
 // the window, the version information Explorer shows, and the manifest.
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Reports on the top-level windows of the desktop it runs on, for the end-to-end test that drives
 // the real program from outside: where a window's client area lies on the screen, and which
 // Notepad windows are open and whether they are maximized.

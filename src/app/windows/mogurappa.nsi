@@ -1,3 +1,5 @@
+; SPDX-License-Identifier: MIT
+
 ; The Windows installer: もぐらっぱ for the current user, without administrator rights, in
 ; Japanese. It installs the files of the zip's folder into %LOCALAPPDATA%\Programs\mogurappa,
 ; adds the Start-menu entry, the .mgp file type and the entry of 「アプリと機能」, and its

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The Windows resources of the program: icon, version information and manifest. Include this
 # file, then call mogurappa_add_windows_resources(<target>) on the executable.
 enable_language(RC)
