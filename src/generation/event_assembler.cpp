@@ -102,7 +102,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   utf8_ = encoding == OutputEncoding::kUtf8;
 }
 
-std::size_t EventAssembler::Scan(std::string_view line, std::vector<ScannedField>& fields) const {
+std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields) const {
   fields.clear();
   // A field's place in the line is kept in 32 bits: a longer line is cut only after decoding.
   if (kLiteralPassesOnly || !cut_bytes_ ||

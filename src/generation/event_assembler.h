@@ -70,7 +70,7 @@ class EventAssembler {
   // readable bytes follow it, the first of them a CR or a NUL. `fields` stays empty where the
   // delimiter does not allow cutting bytes, or the line is over 4 GiB. Scan and AppendEvent may run
   // on different threads.
-  std::size_t Scan(std::string_view line, std::vector<ScannedField>& fields) const;
+  std::size_t Scan(std::string_view line, ScannedFields& fields) const;
   // Appends the event of a line that Scan found to have one field per placeholder, followed by
   // CR LF: in code page 932 the bytes that WriteTextLine writes for ExpandEvent's text.
   Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,

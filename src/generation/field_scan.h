@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace mogurappa {
@@ -22,6 +25,28 @@ struct ScannedField {
   std::uint8_t flags;
 };
 
+// Grows without zeroing what it adds: the block scan makes room for a block's fields before it
+// knows how many there are, and then writes every one it keeps.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ScannedFields = std::vector<ScannedField, UninitializedAllocator<ScannedField>>;
+
 class FieldScanner {
  public:
   // Zero bytes that must follow the line in memory.
@@ -31,16 +56,14 @@ class FieldScanner {
   explicit FieldScanner(int delimiter);
 
   // The fields in order, and both ways of scanning give the same result.
-  void Scan(const unsigned char* line, std::size_t size, std::vector<ScannedField>& fields) const;
+  void Scan(const unsigned char* line, std::size_t size, ScannedFields& fields) const;
   // One character after the other.
-  void ScanBytewise(const unsigned char* line, std::size_t size,
-                    std::vector<ScannedField>& fields) const;
+  void ScanBytewise(const unsigned char* line, std::size_t size, ScannedFields& fields) const;
   // 64 bytes at a time, where the processor allows it and the code page has the usual layout. A
   // line with anything to convert is scanned again one character after the other: in most
   // files no line has, and the blocks then need to look for nothing else.
   bool blocks() const { return blocks_; }
-  void ScanBlocks(const unsigned char* line, std::size_t size,
-                  std::vector<ScannedField>& fields) const;
+  void ScanBlocks(const unsigned char* line, std::size_t size, ScannedFields& fields) const;
 
  private:
   int delimiter_;

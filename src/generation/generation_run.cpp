@@ -68,7 +68,7 @@ std::optional<std::u16string> FirstLostCharacter(std::u16string_view text) {
   return std::move(first.front());
 }
 
-bool AnyFieldNeedsConversion(const std::vector<ScannedField>& fields) {
+bool AnyFieldNeedsConversion(const ScannedFields& fields) {
   for (const ScannedField& field : fields) {
     if (field.flags & kFieldNeedsConversion) return true;
   }
@@ -117,7 +117,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   block.Append("\r\n");  // the empty entry at index 0
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
   std::string_view line;
-  std::vector<ScannedField> fields;
+  ScannedFields fields;
   std::string transcoded;
   std::u16string decoded;
   std::int64_t position = 0;

@@ -55,8 +55,8 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
     FieldScanner scanner(delimiter);
     if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
     Random random(64 + delimiter);
-    std::vector<ScannedField> by_blocks;
-    std::vector<ScannedField> bytewise;
+    ScannedFields by_blocks;
+    ScannedFields bytewise;
     for (int iteration = 0; iteration < 20000; ++iteration) {
       const std::string line = iteration % 2 == 0 ? RandomLine(random) : PlainLine(random);
       const std::string padded = Padded(line);
@@ -79,7 +79,7 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
 TEST(FieldScan, FlagsTellWhatTheDecodedFieldsHold) {
   FieldScanner scanner(',');
   Random random(932932);
-  std::vector<ScannedField> fields;
+  ScannedFields fields;
   std::vector<std::u16string> decoded;
   for (int iteration = 0; iteration < 20000; ++iteration) {
     std::string line = RandomLine(random);
@@ -109,7 +109,7 @@ TEST(FieldScan, PlainJapaneseNeedsNoConversion) {
   for (int i = 0; i < 40; ++i) line += "\x88\x9f";
   line += ",\xb6\xc5,ABC";
   const std::string padded = Padded(line);
-  std::vector<ScannedField> fields;
+  ScannedFields fields;
   scanner.Scan(reinterpret_cast<const unsigned char*>(padded.data()), line.size(), fields);
   ASSERT_EQ(fields.size(), 4u);
   for (const ScannedField& field : fields) {

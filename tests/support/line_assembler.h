@@ -38,7 +38,7 @@ class LineAssembler {
   EventAssembler assembler_;
   std::string copy_;
   std::size_t size_ = 0;
-  std::vector<ScannedField> fields_;
+  ScannedFields fields_;
   OutputBlock block_;
 };
 
