@@ -30,9 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const mogurappa::FieldScanner scanner(delimiter);
   mogurappa::ScannedFields bytewise;
   scanner.ScanBytewise(bytes, line.size(), bytewise);
-  if (scanner.blocks()) {
+  // Both widths where the processor has the wider.
+  for (const auto width : {mogurappa::VectorWidth::k128, mogurappa::WidestVectors()}) {
+    const mogurappa::FieldScanner blocks(delimiter, width);
+    if (!blocks.blocks()) break;
     mogurappa::ScannedFields by_blocks;
-    scanner.ScanBlocks(bytes, line.size(), by_blocks);
+    blocks.ScanBlocks(bytes, line.size(), by_blocks);
     FUZZ_CHECK(by_blocks.size() == bytewise.size());
     for (std::size_t k = 0; k < bytewise.size(); ++k) {
       FUZZ_CHECK(by_blocks[k].begin == bytewise[k].begin);

@@ -10,6 +10,10 @@
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
 
+#ifdef MOGURAPPA_VECTORS_256
+#include <immintrin.h>
+#endif
+
 namespace mogurappa {
 namespace {
 
@@ -55,9 +59,24 @@ std::size_t NextPass(std::string_view text, std::size_t from, std::size_t count)
 }
 
 // The over-copy (over_copy.h): source and destination have kOverCopy bytes of room after them.
-char* Put(char* to, const char* from, std::size_t size) {
+struct OverCopy {
+  static void Move(char* to, const char* from) { std::memcpy(to, from, kOverCopy); }
+};
+#ifdef MOGURAPPA_VECTORS_256
+// In one move: the compiler's own copy of 32 bytes is two of 16.
+static_assert(kOverCopy == 32);
+struct OverCopy256 {
+  MOGURAPPA_TARGET_256 static void Move(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+};
+#endif
+
+template <class Copy = OverCopy>
+[[gnu::always_inline]] inline char* Put(char* to, const char* from, std::size_t size) {
   if (size <= kOverCopy) {
-    std::memcpy(to, from, kOverCopy);
+    Copy::Move(to, from);
   } else {
     std::memcpy(to, from, size);
   }
@@ -84,11 +103,12 @@ void OutputBlock::Append(std::string_view bytes) {
 }
 
 EventAssembler::EventAssembler(std::u16string_view event_template, int count,
-                               std::u16string_view delimiter, OutputEncoding encoding)
+                               std::u16string_view delimiter, OutputEncoding encoding,
+                               VectorWidth width)
     : event_template_(event_template),
       delimiter_(delimiter),
       compiled_(event_template, count, encoding),
-      scanner_(DelimiterByte(delimiter)),
+      scanner_(DelimiterByte(delimiter), width),
       field_bytes_(static_cast<std::size_t>(count) + 1),
       decoded_fields_(static_cast<std::size_t>(count)),
       stretch_bytes_(compiled_.stretches().size()) {
@@ -100,6 +120,11 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   heading_ += "\r\n";
   field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
   utf8_ = encoding == OutputEncoding::kUtf8;
+#ifdef MOGURAPPA_VECTORS_256
+  if (width == VectorWidth::k256) put_steps_ = PutStepsWide;
+#else
+  (void)width;
+#endif
 }
 
 std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields) const {
@@ -240,12 +265,12 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   std::size_t i = 0;
   for (std::uint32_t r : troubled_stretches_) {
     const CompiledTemplate::Stretch& stretch = compiled_.stretches()[r];
-    p = PutSteps(p, steps + i, steps + stretch.first, literals, field_bytes_.data());
+    p = put_steps_(p, steps + i, steps + stretch.first, literals, field_bytes_.data());
     p = Put(p, literals + steps[stretch.first].offset, stretch.before);
     p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
     i = stretch.end;
   }
-  p = PutSteps(p, steps + i, steps + compiled_.steps().size(), literals, field_bytes_.data());
+  p = put_steps_(p, steps + i, steps + compiled_.steps().size(), literals, field_bytes_.data());
   std::memcpy(p, kTrailer, kTrailerSize);
   out.End(p + kTrailerSize);
   if (marked) CountLost(start, p);
@@ -256,15 +281,36 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
 
 // The steps from `step` to `end`, every slot filled directly. Its own function with everything
 // in arguments: the byte stores could otherwise alias members and force reloads.
-char* EventAssembler::PutSteps(char* p, const CompiledTemplate::Step* step,
-                               const CompiledTemplate::Step* end, const char* literals,
-                               const Bytes* fields) {
+template <class Copy, class Bytes>
+[[gnu::always_inline]] inline char* PutStepsWith(char* p, const CompiledTemplate::Step* step,
+                                                 const CompiledTemplate::Step* end,
+                                                 const char* literals, const Bytes* fields) {
   for (; step != end; ++step) {
-    p = Put(p, literals + step->offset, step->size);
-    p = Put(p, fields[step->field].data, fields[step->field].size);
+    p = Put<Copy>(p, literals + step->offset, step->size);
+    p = Put<Copy>(p, fields[step->field].data, fields[step->field].size);
   }
   return p;
 }
+
+char* EventAssembler::PutSteps(char* p, const CompiledTemplate::Step* step,
+                               const CompiledTemplate::Step* end, const char* literals,
+                               const Bytes* fields) {
+  return PutStepsWith<OverCopy>(p, step, end, literals, fields);
+}
+
+#ifdef MOGURAPPA_VECTORS_256
+MOGURAPPA_TARGET_256 char* EventAssembler::PutStepsWide(char* p, const CompiledTemplate::Step* step,
+                                                        const CompiledTemplate::Step* end,
+                                                        const char* literals, const Bytes* fields) {
+  return PutStepsWith<OverCopy256>(p, step, end, literals, fields);
+}
+#else
+char* EventAssembler::PutStepsWide(char* p, const CompiledTemplate::Step* step,
+                                   const CompiledTemplate::Step* end, const char* literals,
+                                   const Bytes* fields) {
+  return PutSteps(p, step, end, literals, fields);
+}
+#endif
 
 void EventAssembler::RunPassesOnTroubledStretches() {
   std::sort(troubled_stretches_.begin(), troubled_stretches_.end());

@@ -16,6 +16,7 @@
 #include "generation/compiled_template.h"
 #include "generation/field_scan.h"
 #include "generation/over_copy.h"
+#include "generation/vector_width.h"
 
 namespace mogurappa {
 
@@ -63,7 +64,8 @@ class EventAssembler {
   // count: CountPlaceholders of the template. delimiter: as for SplitFields. The events are
   // written in the encoding given: in UTF-8, the characters code page 932 would hold.
   EventAssembler(std::u16string_view event_template, int count, std::u16string_view delimiter,
-                 OutputEncoding encoding = OutputEncoding::kCp932);
+                 OutputEncoding encoding = OutputEncoding::kCp932,
+                 VectorWidth width = WidestVectors());
 
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
   // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
@@ -87,9 +89,15 @@ class EventAssembler {
   void RunPassesOnTroubledStretches();
   char* PutHeading(char* p, int event_number) const;
   struct Bytes;
+  using PutStepsFunction = char* (*)(char* p, const CompiledTemplate::Step* step,
+                                     const CompiledTemplate::Step* end, const char* literals,
+                                     const Bytes* fields);
   static char* PutSteps(char* p, const CompiledTemplate::Step* step,
                         const CompiledTemplate::Step* end, const char* literals,
                         const Bytes* fields);
+  static char* PutStepsWide(char* p, const CompiledTemplate::Step* step,
+                            const CompiledTemplate::Step* end, const char* literals,
+                            const Bytes* fields);
 
   std::u16string event_template_;
   std::u16string delimiter_;
@@ -100,6 +108,8 @@ class EventAssembler {
   // The lines are cut as bytes, or only after decoding when the delimiter does not allow it.
   bool cut_bytes_ = false;
   FieldScanner scanner_;
+  // PutSteps, or the same in the widest vectors the processor has.
+  PutStepsFunction put_steps_ = PutSteps;
 
   // Bytes to copy: per field for the line being assembled (one more, empty, for the steps
   // without a slot), and per troubled stretch.

@@ -5,10 +5,14 @@
 
 #include "generation/cp932_passthrough.h"
 #include "generation/placeholder_syntax.h"
+#include "generation/vector_width.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define MOGURAPPA_FIELD_SCAN_BLOCKS 1
+#endif
+#ifdef MOGURAPPA_VECTORS_256
+#include <immintrin.h>
 #endif
 
 namespace mogurappa {
@@ -25,7 +29,8 @@ constexpr unsigned char kMarkerByte = static_cast<unsigned char>(kPlaceholderMar
 
 }  // namespace
 
-FieldScanner::FieldScanner(int delimiter) : delimiter_(delimiter) {
+FieldScanner::FieldScanner(int delimiter, VectorWidth width)
+    : delimiter_(delimiter), width_(width) {
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
   bool usual_layout = true;
   for (int b = 0; b < 256; ++b) {
@@ -115,33 +120,64 @@ std::uint64_t Bits(int mask, int part) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(mask) & 0xFFFFu) << (16 * part);
 }
 
-template <bool kWithDelimiter>
-BlockMasks Classify(const unsigned char* p, __m128i delimiter) {
-  BlockMasks m;
-  const __m128i hash = _mm_set1_epi8(static_cast<char>(kMarkerByte));
-  for (int part = 0; part < 4; ++part) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    // movemask reads the sign bits alone: "0x80 and above".
-    m.lead_like |= Bits(_mm_movemask_epi8(b) & ~_mm_movemask_epi8(InRange(b, 0xA1, 0xDF)), part);
-    m.hash |= Bits(_mm_movemask_epi8(_mm_cmpeq_epi8(b, hash)), part);
-    if constexpr (kWithDelimiter) {
-      m.delimiter |= Bits(_mm_movemask_epi8(_mm_cmpeq_epi8(b, delimiter)), part);
+struct Lanes128 {
+  template <bool kWithDelimiter>
+  static BlockMasks Classify(const unsigned char* p, int delimiter) {
+    BlockMasks m;
+    const __m128i hash = _mm_set1_epi8(static_cast<char>(kMarkerByte));
+    const __m128i delimiters = _mm_set1_epi8(static_cast<char>(delimiter));
+    for (int part = 0; part < 4; ++part) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+      // movemask reads the sign bits alone: "0x80 and above".
+      m.lead_like |= Bits(_mm_movemask_epi8(b) & ~_mm_movemask_epi8(InRange(b, 0xA1, 0xDF)), part);
+      m.hash |= Bits(_mm_movemask_epi8(_mm_cmpeq_epi8(b, hash)), part);
+      if constexpr (kWithDelimiter) {
+        m.delimiter |= Bits(_mm_movemask_epi8(_mm_cmpeq_epi8(b, delimiters)), part);
+      }
     }
+    return m;
   }
-  return m;
+};
+
+#ifdef MOGURAPPA_VECTORS_256
+MOGURAPPA_TARGET_256 inline __m256i InRange(__m256i b, unsigned char low, unsigned char high) {
+  const __m256i shifted = _mm256_sub_epi8(b, _mm256_set1_epi8(static_cast<char>(low)));
+  return _mm256_cmpeq_epi8(
+      _mm256_min_epu8(shifted, _mm256_set1_epi8(static_cast<char>(high - low))), shifted);
 }
+
+MOGURAPPA_TARGET_256 inline std::uint64_t Bits(__m256i m, int half) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m))) << (32 * half);
+}
+
+// The same, 32 bytes at a time.
+struct Lanes256 {
+  template <bool kWithDelimiter>
+  MOGURAPPA_TARGET_256 static BlockMasks Classify(const unsigned char* p, int delimiter) {
+    BlockMasks m;
+    const __m256i hash = _mm256_set1_epi8(static_cast<char>(kMarkerByte));
+    const __m256i delimiters = _mm256_set1_epi8(static_cast<char>(delimiter));
+    for (int half = 0; half < 2; ++half) {
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
+      m.lead_like |= Bits(b, half) & ~Bits(InRange(b, 0xA1, 0xDF), half);
+      m.hash |= Bits(_mm256_cmpeq_epi8(b, hash), half);
+      if constexpr (kWithDelimiter) m.delimiter |= Bits(_mm256_cmpeq_epi8(b, delimiters), half);
+    }
+    return m;
+  }
+};
+#endif
 
 // Room for the fields of one more block, and for the last one.
 constexpr std::size_t kBlockFieldRoom = kBlockBytes + 1;
 
 // The fields of the line, or false where a pair does not come back unchanged or a byte is no
 // character: the line must then be scanned byte by byte.
-template <bool kWithDelimiter>
-bool ScanInBlocks(const unsigned char* line, std::size_t size, int delimiter,
-                  ScannedFields& fields) {
+template <class Lanes, bool kWithDelimiter>
+[[gnu::always_inline]] inline bool ScanInBlocks(const unsigned char* line, std::size_t size,
+                                                int delimiter, ScannedFields& fields) {
   constexpr std::uint64_t kEven = 0x5555555555555555ULL;
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
-  const __m128i delimiter_bytes = _mm_set1_epi8(static_cast<char>(delimiter));
   bool hash = false;  // the field still open holds a "#"
   std::size_t begin = 0;
   std::size_t count = 0;
@@ -149,7 +185,7 @@ bool ScanInBlocks(const unsigned char* line, std::size_t size, int delimiter,
   std::uint8_t pairs_pass = 1;
   if (fields.size() < kBlockFieldRoom) fields.resize(kBlockFieldRoom);
   for (std::size_t base = 0; base < size; base += kBlockBytes) {
-    const BlockMasks m = Classify<kWithDelimiter>(line + base, delimiter_bytes);
+    const BlockMasks m = Lanes::template Classify<kWithDelimiter>(line + base, delimiter);
     const std::size_t left = size - base;
     const std::uint64_t valid =
         left >= kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
@@ -208,12 +244,29 @@ bool ScanInBlocks(const unsigned char* line, std::size_t size, int delimiter,
   return pairs_pass != 0;
 }
 
+bool ScanIn128(const unsigned char* line, std::size_t size, int delimiter, ScannedFields& fields) {
+  return delimiter >= 0 ? ScanInBlocks<Lanes128, true>(line, size, delimiter, fields)
+                        : ScanInBlocks<Lanes128, false>(line, size, delimiter, fields);
+}
+
+#ifdef MOGURAPPA_VECTORS_256
+MOGURAPPA_TARGET_256 bool ScanIn256(const unsigned char* line, std::size_t size, int delimiter,
+                                    ScannedFields& fields) {
+  return delimiter >= 0 ? ScanInBlocks<Lanes256, true>(line, size, delimiter, fields)
+                        : ScanInBlocks<Lanes256, false>(line, size, delimiter, fields);
+}
+#endif
+
 }  // namespace
 
 void FieldScanner::ScanBlocks(const unsigned char* line, std::size_t size,
                               ScannedFields& fields) const {
-  const bool scanned = delimiter_ >= 0 ? ScanInBlocks<true>(line, size, delimiter_, fields)
-                                       : ScanInBlocks<false>(line, size, delimiter_, fields);
+#ifdef MOGURAPPA_VECTORS_256
+  const bool scanned = width_ == VectorWidth::k256 ? ScanIn256(line, size, delimiter_, fields)
+                                                   : ScanIn128(line, size, delimiter_, fields);
+#else
+  const bool scanned = ScanIn128(line, size, delimiter_, fields);
+#endif
   if (!scanned) ScanBytewise(line, size, fields);
 }
 #else

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "generation/vector_width.h"
+
 namespace mogurappa {
 
 enum : std::uint8_t {
@@ -53,20 +55,21 @@ class FieldScanner {
   static constexpr std::size_t kSlack = 64;
 
   // delimiter: a byte below kLowestSecondByte that is a character of its own, or -1 for none.
-  explicit FieldScanner(int delimiter);
+  explicit FieldScanner(int delimiter, VectorWidth width = WidestVectors());
 
   // The fields in order, and both ways of scanning give the same result.
   void Scan(const unsigned char* line, std::size_t size, ScannedFields& fields) const;
   // One character after the other.
   void ScanBytewise(const unsigned char* line, std::size_t size, ScannedFields& fields) const;
-  // 64 bytes at a time, where the processor allows it and the code page has the usual layout. A
-  // line with anything to convert is scanned again one character after the other: in most
-  // files no line has, and the blocks then need to look for nothing else.
+  // 64 bytes at a time, in vectors of the width given, where the processor allows it and the code
+  // page has the usual layout. A line with anything to convert is scanned again one character after
+  // the other: in most files no line has, and the blocks then need to look for nothing else.
   bool blocks() const { return blocks_; }
   void ScanBlocks(const unsigned char* line, std::size_t size, ScannedFields& fields) const;
 
  private:
   int delimiter_;
+  VectorWidth width_;
   bool blocks_ = false;
   std::uint8_t byte_class_[256];
 };

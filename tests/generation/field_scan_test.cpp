@@ -50,25 +50,35 @@ std::string Padded(const std::string& line) {
   return line + std::string(FieldScanner::kSlack, '\0');
 }
 
+// Every width this processor has; the narrower ones are those of older processors.
+std::vector<VectorWidth> Widths() {
+  std::vector<VectorWidth> widths = {VectorWidth::k128};
+  if (WidestVectors() == VectorWidth::k256) widths.push_back(VectorWidth::k256);
+  return widths;
+}
+
 TEST(FieldScan, BlocksAndBytewiseAgree) {
-  for (int delimiter : {static_cast<int>(','), static_cast<int>('\t'), -1}) {
-    FieldScanner scanner(delimiter);
-    if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
-    Random random(64 + delimiter);
-    ScannedFields by_blocks;
-    ScannedFields bytewise;
-    for (int iteration = 0; iteration < 20000; ++iteration) {
-      const std::string line = iteration % 2 == 0 ? RandomLine(random) : PlainLine(random);
-      const std::string padded = Padded(line);
-      const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
-      scanner.ScanBlocks(bytes, line.size(), by_blocks);
-      scanner.ScanBytewise(bytes, line.size(), bytewise);
-      ASSERT_EQ(by_blocks.size(), bytewise.size()) << "iteration " << iteration;
-      for (std::size_t k = 0; k < bytewise.size(); ++k) {
-        ASSERT_EQ(by_blocks[k].begin, bytewise[k].begin) << "iteration " << iteration;
-        ASSERT_EQ(by_blocks[k].end, bytewise[k].end) << "iteration " << iteration;
-        ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags)
-            << "iteration " << iteration << ", field " << k;
+  for (const VectorWidth width : Widths()) {
+    for (int delimiter : {static_cast<int>(','), static_cast<int>('\t'), -1}) {
+      FieldScanner scanner(delimiter, width);
+      if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
+      Random random(64 + delimiter);
+      ScannedFields by_blocks;
+      ScannedFields bytewise;
+      for (int iteration = 0; iteration < 20000; ++iteration) {
+        const std::string line = iteration % 2 == 0 ? RandomLine(random) : PlainLine(random);
+        const std::string padded = Padded(line);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+        scanner.ScanBlocks(bytes, line.size(), by_blocks);
+        scanner.ScanBytewise(bytes, line.size(), bytewise);
+        ASSERT_EQ(by_blocks.size(), bytewise.size()) << "iteration " << iteration;
+        for (std::size_t k = 0; k < bytewise.size(); ++k) {
+          ASSERT_EQ(by_blocks[k].begin, bytewise[k].begin) << "iteration " << iteration;
+          ASSERT_EQ(by_blocks[k].end, bytewise[k].end) << "iteration " << iteration;
+          ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags)
+              << "iteration " << iteration << ", field " << k << ", vectors of "
+              << (width == VectorWidth::k256 ? 256 : 128) << " bits";
+        }
       }
     }
   }

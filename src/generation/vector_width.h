@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+
+// How wide the vectors of the scan and the copies may be on this processor.
+#pragma once
+
+// Marks a function whose code may use the 256-bit vectors, and the bit instructions that come
+// with them; it is called only where WidestVectors() is k256.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define MOGURAPPA_VECTORS_256 1
+#define MOGURAPPA_TARGET_256 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#endif
+
+namespace mogurappa {
+
+enum class VectorWidth {
+  k128,  // SSE2, which every x86-64 processor has
+  k256,  // AVX2
+};
+
+// The widest the processor and the system allow. MOGURAPPA_VECTORS=128 in the environment asks
+// for the narrower ones: the tests run once that way, so that both are checked on one machine.
+VectorWidth WidestVectors();
+
+}  // namespace mogurappa
