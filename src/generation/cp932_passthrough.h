@@ -28,6 +28,9 @@ class Cp932Passthrough {
   // The two bytes at p are a two-byte character that survives the round trip. One load of
   // both and one of the table: this is done for every two-byte character of every line.
   bool pair_at(const unsigned char* p) const { return pair_flag_at(p) != 0; }
+  constexpr bool pair(unsigned char lead, unsigned char trail) const {
+    return pairs_[static_cast<std::size_t>(trail) << 8 | lead] != 0;
+  }
   // The same as 1 or 0, to be ANDed together without a branch or a comparison per pair.
   std::uint8_t pair_flag_at(const unsigned char* p) const {
     std::uint16_t both;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "field_scan.h"
 
+#include <array>
 #include <bit>
 
 #include "generation/cp932_passthrough.h"
@@ -97,8 +98,8 @@ namespace {
 
 // One bit of a std::uint64_t for each byte of a block.
 constexpr std::size_t kBlockBytes = 64;
-// A block is read whole from wherever the line's last one starts.
-static_assert(FieldScanner::kSlack >= kBlockBytes - 1);
+// A block is read whole from wherever the line's last one starts, and the byte after it.
+static_assert(FieldScanner::kSlack >= kBlockBytes);
 
 struct BlockMasks {
   // 0x80 and above but for the whole characters 0xA1-0xDF: the lead bytes, and the bytes that
@@ -107,6 +108,9 @@ struct BlockMasks {
   std::uint64_t lead_like = 0;
   std::uint64_t hash = 0;
   std::uint64_t delimiter = 0;
+  // The byte and the next are a pair that surely comes back unchanged; the pairs of the lead
+  // bytes not marked here are looked up one by one.
+  std::uint64_t sure_pair = 0;
 };
 
 // b in [low, high], unsigned: b - low wraps above high - low for everything outside.
@@ -150,18 +154,108 @@ MOGURAPPA_TARGET_256 inline std::uint64_t Bits(__m256i m, int half) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m))) << (32 * half);
 }
 
-// The same, 32 bytes at a time.
+// The pairs that the 256-bit scan knows without looking them up: a row of the lead byte and
+// the trail bytes it surely takes, where any of the bits of the lead byte's two nibbles and
+// of the trail byte's first nibble are all set, and the trail byte is one at all (0x40-0xFC
+// but 0x7F). The common characters: the kanji, most kana and punctuation.
+enum : std::uint8_t {
+  kKanji8x = 1,  // 0x89-0x8F, every trail byte
+  kKanji9x = 2,  // 0x90-0x97 and 0x99-0x9F, every trail byte
+  kKanjiEx = 4,  // 0xE0-0xE9, every trail byte
+  kRow81 = 8,    // punctuation, 0x40-0x9F
+  kRow82 = 16,   // hiragana, 0xA0-0xEF
+  kRow83 = 32,   // katakana, 0x40-0x6F and 0x80-0x8F
+  kRow88 = 64,   // kanji, 0xA0-0xFC
+  kEveryTrail = kKanji8x | kKanji9x | kKanjiEx,
+};
+constexpr std::array<std::uint8_t, 16> kSureLeadHigh = {
+    0,        0, 0, 0, 0, 0,        0, 0, kKanji8x | kRow81 | kRow82 | kRow83 | kRow88,
+    kKanji9x, 0, 0, 0, 0, kKanjiEx, 0};
+constexpr std::array<std::uint8_t, 16> kSureLeadLow = {kKanji9x | kKanjiEx,
+                                                       kKanji9x | kKanjiEx | kRow81,
+                                                       kKanji9x | kKanjiEx | kRow82,
+                                                       kKanji9x | kKanjiEx | kRow83,
+                                                       kKanji9x | kKanjiEx,
+                                                       kKanji9x | kKanjiEx,
+                                                       kKanji9x | kKanjiEx,
+                                                       kKanji9x | kKanjiEx,
+                                                       kKanjiEx | kRow88,
+                                                       kKanji8x | kKanji9x | kKanjiEx,
+                                                       kKanji8x | kKanji9x,
+                                                       kKanji8x | kKanji9x,
+                                                       kKanji8x | kKanji9x,
+                                                       kKanji8x | kKanji9x,
+                                                       kKanji8x | kKanji9x,
+                                                       kKanji8x | kKanji9x};
+constexpr std::array<std::uint8_t, 16> kSureTrailHigh = {kEveryTrail,
+                                                         kEveryTrail,
+                                                         kEveryTrail,
+                                                         kEveryTrail,
+                                                         kEveryTrail | kRow81 | kRow83,
+                                                         kEveryTrail | kRow81 | kRow83,
+                                                         kEveryTrail | kRow81 | kRow83,
+                                                         kEveryTrail | kRow81,
+                                                         kEveryTrail | kRow81 | kRow83,
+                                                         kEveryTrail | kRow81,
+                                                         kEveryTrail | kRow82 | kRow88,
+                                                         kEveryTrail | kRow82 | kRow88,
+                                                         kEveryTrail | kRow82 | kRow88,
+                                                         kEveryTrail | kRow82 | kRow88,
+                                                         kEveryTrail | kRow82 | kRow88,
+                                                         kEveryTrail | kRow88};
+
+constexpr bool SurePair(unsigned char lead, unsigned char trail) {
+  return (kSureLeadHigh[lead >> 4] & kSureLeadLow[lead & 15] & kSureTrailHigh[trail >> 4]) != 0 &&
+         trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+// Built from the code page's own tables, like the pass-through table itself.
+constexpr bool EverySurePairPasses() {
+  constexpr Cp932Passthrough passthrough;
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      const auto l = static_cast<unsigned char>(lead);
+      const auto t = static_cast<unsigned char>(trail);
+      if (SurePair(l, t) && !passthrough.pair(l, t)) return false;
+    }
+  }
+  return true;
+}
+static_assert(EverySurePairPasses());
+
+MOGURAPPA_TARGET_256 inline __m256i Table(const std::array<std::uint8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// The same, 32 bytes at a time, and the sure pairs.
 struct Lanes256 {
   template <bool kWithDelimiter>
   MOGURAPPA_TARGET_256 static BlockMasks Classify(const unsigned char* p, int delimiter) {
     BlockMasks m;
     const __m256i hash = _mm256_set1_epi8(static_cast<char>(kMarkerByte));
     const __m256i delimiters = _mm256_set1_epi8(static_cast<char>(delimiter));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lead_high = Table(kSureLeadHigh);
+    const __m256i lead_low = Table(kSureLeadLow);
+    const __m256i trail_high = Table(kSureTrailHigh);
     for (int half = 0; half < 2; ++half) {
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
       m.lead_like |= Bits(b, half) & ~Bits(InRange(b, 0xA1, 0xDF), half);
       m.hash |= Bits(_mm256_cmpeq_epi8(b, hash), half);
       if constexpr (kWithDelimiter) m.delimiter |= Bits(_mm256_cmpeq_epi8(b, delimiters), half);
+
+      // The next byte of each: the block's last one reads the first byte after the block.
+      const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half + 1));
+      const __m256i rows = _mm256_and_si256(
+          _mm256_and_si256(
+              _mm256_shuffle_epi8(lead_high, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)),
+              _mm256_shuffle_epi8(lead_low, _mm256_and_si256(b, nibble))),
+          _mm256_shuffle_epi8(trail_high, _mm256_and_si256(_mm256_srli_epi16(t, 4), nibble)));
+      const __m256i trail =
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(t, _mm256_set1_epi8(0x7F)), InRange(t, 0x40, 0xFC));
+      m.sure_pair |=
+          Bits(_mm256_andnot_si256(_mm256_cmpeq_epi8(rows, _mm256_setzero_si256()), trail), half);
     }
     return m;
   }
@@ -209,7 +303,7 @@ template <class Lanes, bool kWithDelimiter>
 
     // No branch per pair: the loads of one need not wait for the last one's outcome.
     const unsigned char* const block = line + base;
-    for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
+    for (std::uint64_t rest = leads & ~m.sure_pair; rest != 0; rest &= rest - 1) {
       pairs_pass &= passthrough.pair_flag_at(block + static_cast<unsigned>(std::countr_zero(rest)));
     }
 

@@ -84,6 +84,37 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
   }
 }
 
+// Every pair of bytes from 0x80 up, at the start and the end of a block and across two, after
+// ASCII: a pair the blocks take for sure must be one that comes back unchanged.
+TEST(FieldScan, EveryPairAtTheEdgesOfABlock) {
+  for (const VectorWidth width : Widths()) {
+    FieldScanner scanner(',', width);
+    if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
+    ScannedFields by_blocks;
+    ScannedFields bytewise;
+    for (const std::size_t at : {0, 31, 32, 62, 63, 64}) {
+      for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail) {
+          std::string line(at, 'a');
+          line += static_cast<char>(lead);
+          line += static_cast<char>(trail);
+          line += "b,c";
+          const std::string padded = Padded(line);
+          const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+          scanner.ScanBlocks(bytes, line.size(), by_blocks);
+          scanner.ScanBytewise(bytes, line.size(), bytewise);
+          ASSERT_EQ(by_blocks.size(), bytewise.size());
+          for (std::size_t k = 0; k < bytewise.size(); ++k) {
+            ASSERT_EQ(by_blocks[k].end, bytewise[k].end);
+            ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags)
+                << std::hex << lead << " " << trail << " at " << std::dec << at;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The flags against the decoded fields: "#" and digits exactly, and a field said to need no
 // conversion really comes back unchanged.
 TEST(FieldScan, FlagsTellWhatTheDecodedFieldsHold) {
