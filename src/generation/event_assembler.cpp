@@ -74,7 +74,7 @@ struct OverCopy256 {
 #endif
 
 template <class Copy = OverCopy>
-[[gnu::always_inline]] inline char* Put(char* to, const char* from, std::size_t size) {
+MOGURAPPA_ALWAYS_INLINE char* Put(char* to, const char* from, std::size_t size) {
   if (size <= kOverCopy) {
     Copy::Move(to, from);
   } else {
@@ -282,9 +282,9 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
 // The steps from `step` to `end`, every slot filled directly. Its own function with everything
 // in arguments: the byte stores could otherwise alias members and force reloads.
 template <class Copy, class Bytes>
-[[gnu::always_inline]] inline char* PutStepsWith(char* p, const CompiledTemplate::Step* step,
-                                                 const CompiledTemplate::Step* end,
-                                                 const char* literals, const Bytes* fields) {
+MOGURAPPA_ALWAYS_INLINE char* PutStepsWith(char* p, const CompiledTemplate::Step* step,
+                                           const CompiledTemplate::Step* end, const char* literals,
+                                           const Bytes* fields) {
   for (; step != end; ++step) {
     p = Put<Copy>(p, literals + step->offset, step->size);
     p = Put<Copy>(p, fields[step->field].data, fields[step->field].size);

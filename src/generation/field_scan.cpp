@@ -268,8 +268,8 @@ constexpr std::size_t kBlockFieldRoom = kBlockBytes + 1;
 // The fields of the line, or false where a pair does not come back unchanged or a byte is no
 // character: the line must then be scanned byte by byte.
 template <class Lanes, bool kWithDelimiter>
-[[gnu::always_inline]] inline bool ScanInBlocks(const unsigned char* line, std::size_t size,
-                                                int delimiter, ScannedFields& fields) {
+MOGURAPPA_ALWAYS_INLINE bool ScanInBlocks(const unsigned char* line, std::size_t size,
+                                          int delimiter, ScannedFields& fields) {
   constexpr std::uint64_t kEven = 0x5555555555555555ULL;
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
   bool hash = false;  // the field still open holds a "#"

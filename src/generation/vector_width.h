@@ -10,6 +10,16 @@
 #define MOGURAPPA_TARGET_256 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #endif
 
+// Code of one width written once and compiled into the function of each: the callee takes its
+// caller's instructions only where it is inlined.
+#if defined(__GNUC__) || defined(__clang__)
+#define MOGURAPPA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define MOGURAPPA_ALWAYS_INLINE __forceinline
+#else
+#define MOGURAPPA_ALWAYS_INLINE inline
+#endif
+
 namespace mogurappa {
 
 enum class VectorWidth {
