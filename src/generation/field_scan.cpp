@@ -6,6 +6,7 @@
 
 #include "generation/cp932_passthrough.h"
 #include "generation/placeholder_syntax.h"
+#include "generation/sure_pairs.h"
 #include "generation/vector_width.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -154,75 +155,6 @@ MOGURAPPA_TARGET_256 inline std::uint64_t Bits(__m256i m, int half) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m))) << (32 * half);
 }
 
-// The pairs that the 256-bit scan knows without looking them up: a row of the lead byte and
-// the trail bytes it surely takes, where any of the bits of the lead byte's two nibbles and
-// of the trail byte's first nibble are all set, and the trail byte is one at all (0x40-0xFC
-// but 0x7F). The common characters: the kanji, most kana and punctuation.
-enum : std::uint8_t {
-  kKanji8x = 1,  // 0x89-0x8F, every trail byte
-  kKanji9x = 2,  // 0x90-0x97 and 0x99-0x9F, every trail byte
-  kKanjiEx = 4,  // 0xE0-0xE9, every trail byte
-  kRow81 = 8,    // punctuation, 0x40-0x9F
-  kRow82 = 16,   // hiragana, 0xA0-0xEF
-  kRow83 = 32,   // katakana, 0x40-0x6F and 0x80-0x8F
-  kRow88 = 64,   // kanji, 0xA0-0xFC
-  kEveryTrail = kKanji8x | kKanji9x | kKanjiEx,
-};
-constexpr std::array<std::uint8_t, 16> kSureLeadHigh = {
-    0,        0, 0, 0, 0, 0,        0, 0, kKanji8x | kRow81 | kRow82 | kRow83 | kRow88,
-    kKanji9x, 0, 0, 0, 0, kKanjiEx, 0};
-constexpr std::array<std::uint8_t, 16> kSureLeadLow = {kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx | kRow81,
-                                                       kKanji9x | kKanjiEx | kRow82,
-                                                       kKanji9x | kKanjiEx | kRow83,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanjiEx | kRow88,
-                                                       kKanji8x | kKanji9x | kKanjiEx,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x};
-constexpr std::array<std::uint8_t, 16> kSureTrailHigh = {kEveryTrail,
-                                                         kEveryTrail,
-                                                         kEveryTrail,
-                                                         kEveryTrail,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81,
-                                                         kEveryTrail | kRow82 | kRow88,
-                                                         kEveryTrail | kRow82 | kRow88,
-                                                         kEveryTrail | kRow82 | kRow88,
-                                                         kEveryTrail | kRow82 | kRow88,
-                                                         kEveryTrail | kRow82 | kRow88,
-                                                         kEveryTrail | kRow88};
-
-constexpr bool SurePair(unsigned char lead, unsigned char trail) {
-  return (kSureLeadHigh[lead >> 4] & kSureLeadLow[lead & 15] & kSureTrailHigh[trail >> 4]) != 0 &&
-         trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-}
-
-// Built from the code page's own tables, like the pass-through table itself.
-constexpr bool EverySurePairPasses() {
-  constexpr Cp932Passthrough passthrough;
-  for (int lead = 0; lead < 256; ++lead) {
-    for (int trail = 0; trail < 256; ++trail) {
-      const auto l = static_cast<unsigned char>(lead);
-      const auto t = static_cast<unsigned char>(trail);
-      if (SurePair(l, t) && !passthrough.pair(l, t)) return false;
-    }
-  }
-  return true;
-}
-static_assert(EverySurePairPasses());
-
 MOGURAPPA_TARGET_256 inline __m256i Table(const std::array<std::uint8_t, 16>& table) {
   return _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
@@ -236,9 +168,9 @@ struct Lanes256 {
     const __m256i hash = _mm256_set1_epi8(static_cast<char>(kMarkerByte));
     const __m256i delimiters = _mm256_set1_epi8(static_cast<char>(delimiter));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i lead_high = Table(kSureLeadHigh);
-    const __m256i lead_low = Table(kSureLeadLow);
-    const __m256i trail_high = Table(kSureTrailHigh);
+    const __m256i lead_high = Table(sure_pairs::kSureLeadHigh);
+    const __m256i lead_low = Table(sure_pairs::kSureLeadLow);
+    const __m256i trail_high = Table(sure_pairs::kSureTrailHigh);
     for (int half = 0; half < 2; ++half) {
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
       m.lead_like |= Bits(b, half) & ~Bits(InRange(b, 0xA1, 0xDF), half);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "generation/cp932_passthrough.h"
 #include "generation/placeholders.h"
+#include "generation/sure_pairs.h"
 #include "platform/cp932.h"
 #include "support/seeded_random.h"
 
@@ -81,6 +83,33 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
         }
       }
     }
+  }
+}
+
+// The pairs the 256-bit scan does not look up: every one comes back unchanged, and among them
+// are the common characters.
+TEST(FieldScan, EverySurePairComesBackUnchanged) {
+  const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
+  for (int lead = 0; lead < 0x100; ++lead) {
+    for (int trail = 0; trail < 0x100; ++trail) {
+      const auto l = static_cast<unsigned char>(lead);
+      const auto t = static_cast<unsigned char>(trail);
+      if (sure_pairs::SurePair(l, t)) {
+        ASSERT_TRUE(passthrough.pair(l, t)) << std::hex << lead << " " << trail;
+      }
+    }
+  }
+  // 、 ー あ ア ヨ 一 漢, and kanji of the rows from 0x88 and from 0xE0
+  for (const char* c : {"\x81\x41", "\x81\x5b", "\x82\xa0", "\x83\x41", "\x83\x88", "\x88\xa0",
+                        "\x88\xea", "\x8a\xbf", "\xe0\x40"}) {
+    EXPECT_TRUE(
+        sure_pairs::SurePair(static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1])))
+        << std::hex << (c[0] & 0xff) << " " << (c[1] & 0xff);
+  }
+  // Looked up: ん, 亜, the last kanji of the first level, and a pair that is no character.
+  for (const char* c : {"\x82\xf1", "\x88\x9f", "\x98\x72", "\x82\x40"}) {
+    EXPECT_FALSE(
+        sure_pairs::SurePair(static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1])));
   }
 }
 
