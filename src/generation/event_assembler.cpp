@@ -119,6 +119,14 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   heading_digits_ = heading_.find("0000");
   heading_ += "\r\n";
   field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
+  for (int k = 0; k < count; ++k) {
+    std::vector<std::uint32_t>& shared = shared_stretches_of_.emplace_back();
+    for (const std::uint32_t r : compiled_.stretches_of(k)) {
+      if (compiled_.stretches()[r].text != placeholders_[static_cast<std::size_t>(k)]) {
+        shared.push_back(r);
+      }
+    }
+  }
   utf8_ = encoding == OutputEncoding::kUtf8;
 #ifdef MOGURAPPA_VECTORS_256
   if (width == VectorWidth::k256) put_steps_ = PutStepsWide;
@@ -179,7 +187,12 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   };
   if (flags & kHasHash) {
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      if (fields[k].flags & kHasHash) trouble(compiled_.stretches_of(static_cast<int>(k)));
+      if (!(fields[k].flags & kHasHash)) continue;
+      // Where the field stands alone, the passes leave it as it is unless it holds the
+      // placeholder of a later pass: a "#" of a field is mostly one like "No#5".
+      const bool later_pass = NextPass(std::string_view(field_bytes_[k].data, field_bytes_[k].size),
+                                       k + 2, fields.size()) <= fields.size();
+      trouble(later_pass ? compiled_.stretches_of(static_cast<int>(k)) : shared_stretches_of_[k]);
     }
   }
   for (const int k : compiled_.fields_exposed()) {

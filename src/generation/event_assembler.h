@@ -123,6 +123,9 @@ class EventAssembler {
   std::u16string scratch_;
   std::vector<std::u16string> decoded_fields_;     // for the literal passes
   std::vector<std::uint32_t> troubled_stretches_;  // in order
+  // Per field, its stretches that are more than its placeholder alone. Of a stretch that is
+  // only the placeholder, the passes make the field and go on with the field's own text.
+  std::vector<std::vector<std::uint32_t>> shared_stretches_of_;
   std::vector<Bytes> stretch_bytes_;
   std::string passed_;  // the troubled stretches after the passes
   std::string text_;    // one stretch between passes

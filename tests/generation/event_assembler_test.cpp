@@ -106,11 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                      Path::kAssembled},
         AssemblyCase{
             "FieldBringsInALaterPlaceholder", u"#1#/#2#", {"#2#", "x"}, Path::kStretchPasses},
+        // Alone in its stretch, a field with a "#" is left as it is but for a later placeholder.
         AssemblyCase{
-            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kStretchPasses},
+            "FieldBringsInAnEarlierPlaceholder", u"#1#/#2#", {"x", "#1#"}, Path::kAssembled},
         AssemblyCase{
             "FieldJoinsNeighboursIntoAPlaceholder", u"#1#2#2#", {"#", "z"}, Path::kStretchPasses},
-        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kStretchPasses},
+        AssemblyCase{"HashInsideAField", u"#1#/#2#", {"a#b", "c"}, Path::kAssembled},
+        AssemblyCase{"HashFieldSharesItsStretch", u"#1##2#", {"a#2", "b"}, Path::kStretchPasses},
         AssemblyCase{
             "EmptyFieldJoinsHashAndPlaceholder", u"##1#2#", {"", "v"}, Path::kStretchPasses},
         AssemblyCase{"DigitFieldBetweenHashAndDigits", WithUpToTen(u"##2#0#"),
