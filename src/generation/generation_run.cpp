@@ -58,7 +58,6 @@ struct RunSetup {
   std::u16string delimiter;
   std::filesystem::path target;
   OutputEncoding encoding;
-  bool template_loses_characters;
 };
 
 // The first character of the text that code page 932 cannot hold, a surrogate pair as one.
@@ -66,13 +65,6 @@ std::optional<std::u16string> FirstLostCharacter(std::u16string_view text) {
   std::vector<std::u16string> first = LostInCp932(text, 1);
   if (first.empty()) return std::nullopt;
   return std::move(first.front());
-}
-
-bool AnyFieldNeedsConversion(const ScannedFields& fields) {
-  for (const ScannedField& field : fields) {
-    if (field.flags & kFieldNeedsConversion) return true;
-  }
-  return fields.empty();  // not cut into fields: no telling
 }
 
 std::u16string LostNotice(std::size_t count, std::int64_t line, const std::u16string& first) {
@@ -136,13 +128,12 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       ++empty_lines_pending;
       continue;
     }
-    bool line_loses_characters = false;
     const std::string_view undecoded = line;
     if (utf8) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded.clear();
-      line_loses_characters = AppendUtf8AsCp932(line, transcoded, kLostMarker) > 0;
+      AppendUtf8AsCp932(line, transcoded, kLostMarker);
       const std::size_t size = transcoded.size();
       transcoded.append(EventAssembler::kLineSlack, '\0');
       line = std::string_view(transcoded.data(), size);
@@ -158,8 +149,10 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       return Warning(OverflowWarning(position));
     }
     any_event = true;
-    if (!first_lost && (setup.template_loses_characters || line_loses_characters ||
-                        (!utf8 && AnyFieldNeedsConversion(fields)))) {
+    // Empty CSV lines become empty output lines only when an event follows them.
+    for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
+    assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+    if (!first_lost && assembler.lost_in_last_event() > 0) {
       // Rare: the event itself, by the literal passes, for its first lost character in order.
       decoded = utf8 ? Utf8ToUtf16(undecoded) : DecodeCp932(line);
       SplitFields(decoded, setup.delimiter, split);
@@ -167,9 +160,6 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
           setup.input.event_template, static_cast<int>(event_number), split, setup.count));
       first_lost_line = position;
     }
-    // Empty CSV lines become empty output lines only when an event follows them.
-    for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
-    assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
     if (block.size() >= FileReplacement::kBufferSize) {
       output.Write(block.bytes());
       block.clear();
@@ -228,14 +218,7 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   }
   // The events must never take the place of the data they are made from (a CSV named tmp.txt).
   if (SameFile(target, csv_path)) return Warning(u"CSVファイルと出力ファイルが同じです。");
-  std::string scratch;
-  const RunSetup setup{input,
-                       *start,
-                       count,
-                       Delimiter(input),
-                       std::move(target),
-                       encoding,
-                       AppendEncodedCp932(input.event_template, scratch, kLostMarker) > 0};
+  const RunSetup setup{input, *start, count, Delimiter(input), std::move(target), encoding};
 
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are no character become U+FFFD, then "?".
         LostCase{"BytesThatAreNoCharacter", u"#1#", u"", "ok\r\n\x82\r\n\xff\xff\r\n",
                  Lost(3, 2, u"\uFFFD")},
+        // A field that is converted but loses nothing does not name its line.
+        LostCase{"AConvertedFieldLosesNothing", u"#1#", u"", "\xed\x40\r\n\x82\r\n",
+                 Lost(1, 2, u"\uFFFD")},
         // A "?" of the input is not lost, nor are the look-alikes the code page has its own for.
         LostCase{"QuestionMarksOfTheInput", u"?#1#〜−", u"?\r\n", "", u""},
         LostCase{"CodePage932TextAlone", u"名前=#1#", u"髙橋①～\r\n", "", u""}),
