@@ -38,6 +38,9 @@ int DelimiterByte(std::u16string_view delimiter) {
   return -1;
 }
 
+// Room an event may take beyond what it needs, in the block that gathers a megabyte of events.
+constexpr std::size_t kRoughRoom = 64 * 1024;
+
 constexpr char kTrailer[] = "\r\n}\r\n\r\n\r\n";  // the event's end, then WriteTextLine's CR LF
 constexpr std::size_t kTrailerSize = sizeof kTrailer - 1;
 
@@ -120,6 +123,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   heading_ += "\r\n";
   field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
   for (int k = 0; k < count; ++k) {
+    most_uses_ = std::max(most_uses_, static_cast<std::size_t>(compiled_.uses(k)));
     std::vector<std::uint32_t>& shared = shared_stretches_of_.emplace_back();
     for (const std::uint32_t r : compiled_.stretches_of(k)) {
       if (compiled_.stretches()[r].text != placeholders_[static_cast<std::size_t>(k)]) {
@@ -172,13 +176,20 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   // Only an event with a lost character somewhere in what makes it holds markers.
   bool marked = compiled_.loses_characters();
   std::uint8_t flags = 0;
-  std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const ScannedField& field = fields[k];
     flags |= field.flags;
     field_bytes_[k] = {line.data() + field.begin, 0, field.end - field.begin};
-    size +=
-        static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * (field.end - field.begin);
+  }
+  // The room the event takes: where that is little, as if every field were as long as the line
+  // and taken as often as the most taken one; otherwise, and where fields change, exactly.
+  std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
+  if (!(flags & kNeedsConversion) && !utf8_ && line.size() <= kRoughRoom / most_uses_) {
+    size += most_uses_ * line.size();
+  } else {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_bytes_[k].size;
+    }
   }
   // What a field can change beyond its slots: the stretches of all of them where it holds a "#",
   // and those of its exposed ones where it is empty or all digits.

@@ -126,6 +126,7 @@ class EventAssembler {
   // Per field, its stretches that are more than its placeholder alone. Of a stretch that is
   // only the placeholder, the passes make the field and go on with the field's own text.
   std::vector<std::vector<std::uint32_t>> shared_stretches_of_;
+  std::size_t most_uses_ = 1;  // of any one field, and at least 1
   std::vector<Bytes> stretch_bytes_;
   std::string passed_;  // the troubled stretches after the passes
   std::string text_;    // one stretch between passes
