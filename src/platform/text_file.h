@@ -82,6 +82,8 @@ class TextReader {
 class FileReplacement {
  public:
   static constexpr std::size_t kBufferSize = 1 << 20;
+  // Write passes this much or more to the file at once.
+  static constexpr std::size_t kGatheredSize = 64 * 1024;
 
   explicit FileReplacement(std::filesystem::path target);
   ~FileReplacement();
