@@ -18,6 +18,8 @@
 
 namespace {
 
+// The reader's blocks (TextReader::kBlockSize), and about the run's writes.
+constexpr std::size_t kReadBlock = 1 << 18;
 constexpr std::size_t kBlock = 1 << 20;
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
 
   const int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
   if (in < 0) return 1;
-  while (::read(in, block.get(), kBlock) > 0) {
+  while (::read(in, block.get(), kReadBlock) > 0) {
   }
   ::close(in);
 

@@ -21,7 +21,7 @@ namespace mogurappa {
 // the whole file.
 class TextReader {
  public:
-  static constexpr std::size_t kBlockSize = 1 << 20;
+  static constexpr std::size_t kBlockSize = 1 << 18;
   // Readable bytes after every line that ReadLineInPlace gives.
   static constexpr std::size_t kLineSlack = 64;
 
