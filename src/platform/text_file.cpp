@@ -198,10 +198,11 @@ bool FileReplacement::Write(std::string_view bytes) {
   if (failed_ || !open_) return false;
   // Bytes gathered by the caller already go straight to the file: copied into the buffer, they
   // would only touch memory the process has not used yet.
+  static_assert(kGatheredSize <= kBufferSize, "what cannot be buffered counts as gathered");
   const bool gathered = bytes.size() >= kGatheredSize;
   if (buffer_.size() + bytes.size() > kBufferSize || gathered) {
     if (!Flush()) return false;
-    if (bytes.size() >= kBufferSize || gathered) {
+    if (gathered) {
       if (!file_.Write(bytes.data(), bytes.size())) return Fail(file_.error());
       return true;
     }
