@@ -21,17 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider provider(data, size);
   static const int kDelimiters[] = {',', '\t', ';', -1};
   const int delimiter = kDelimiters[provider.ConsumeIntegralInRange<int>(0, 3)];
-  // A line of mostly a few bytes repeated makes the long stretches that random bytes rarely do.
-  std::string line = provider.ConsumeRemainingBytesAsString();
+  const std::string line = provider.ConsumeRemainingBytesAsString();
   // The line's break or the end of the buffer follows it, then zeros.
-  std::string padded = line + std::string(mogurappa::FieldScanner::kSlack, '\0');
+  const std::string padded = line + std::string(mogurappa::FieldScanner::kSlack, '\0');
   const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
 
   const mogurappa::FieldScanner scanner(delimiter);
   mogurappa::ScannedFields bytewise;
   scanner.ScanBytewise(bytes, line.size(), bytewise);
-  // Both widths where the processor has the wider.
-  for (const auto width : {mogurappa::VectorWidth::k128, mogurappa::WidestVectors()}) {
+  // Each width the processor has.
+  for (const auto width : {mogurappa::VectorWidth::k128, mogurappa::VectorWidth::k256}) {
+    if (width > mogurappa::WidestVectors()) break;
     const mogurappa::FieldScanner blocks(delimiter, width);
     if (!blocks.blocks()) break;
     mogurappa::ScannedFields by_blocks;
