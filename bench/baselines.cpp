@@ -17,9 +17,11 @@ std::vector<std::string_view> OutputBlocks(std::string_view output) {
   for (std::size_t end = output.find(kEventEnd); end != std::string_view::npos;
        end = output.find(kEventEnd, end)) {
     end += kEventEnd.size();
+    // As the run writes them: whole megabytes once an event ends past one.
     if (end - begin >= FileReplacement::kBufferSize) {
-      blocks.push_back(output.substr(begin, end - begin));
-      begin = end;
+      const std::size_t whole = end - begin - (end - begin) % FileReplacement::kBufferSize;
+      blocks.push_back(output.substr(begin, whole));
+      begin += whole;
     }
   }
   blocks.push_back(output.substr(begin));

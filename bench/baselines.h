@@ -14,7 +14,8 @@
 namespace mogurappa::bench {
 
 // The blocks the run hands to its output file for this output, found by applying the run's own
-// rule (gather events until a block reaches the output buffer's size) to the events in it.
+// rule (gather events until a block reaches the output buffer's size, then write the whole
+// multiples of that size and keep the rest) to the events in it.
 std::vector<std::string_view> OutputBlocks(std::string_view output);
 
 // The run's file work and nothing else: reads the CSV file in the reader's blocks, then writes

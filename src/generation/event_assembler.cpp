@@ -105,6 +105,11 @@ void OutputBlock::Append(std::string_view bytes) {
   size_ += bytes.size();
 }
 
+void OutputBlock::DropFront(std::size_t n) {
+  std::memmove(data_.get(), data_.get() + n, size_ - n);
+  size_ -= n;
+}
+
 EventAssembler::EventAssembler(std::u16string_view event_template, int count,
                                std::u16string_view delimiter, OutputEncoding encoding,
                                VectorWidth width)

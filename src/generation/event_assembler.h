@@ -28,6 +28,8 @@ class OutputBlock {
   char* Room(std::size_t n);
   void End(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
   void Append(std::string_view bytes);
+  // Removes the first n bytes; the rest moves to the front.
+  void DropFront(std::size_t n);
   std::string_view bytes() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void clear() { size_ = 0; }

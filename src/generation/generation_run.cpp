@@ -161,8 +161,12 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       first_lost_line = position;
     }
     if (block.size() >= FileReplacement::kBufferSize) {
-      output.Write(block.bytes());
-      block.clear();
+      // Whole megabytes only, the rest kept for the next write: a file that grows by aligned
+      // stretches takes Linux's page cache (large folios on ext4) a sixth less time than one
+      // whose writes end anywhere, since the events end anywhere.
+      const std::size_t whole = block.size() - block.size() % FileReplacement::kBufferSize;
+      output.Write(block.bytes().substr(0, whole));
+      block.DropFront(whole);
     }
   }
   if (csv.failed()) return Notice(csv.error());

@@ -214,6 +214,9 @@ TEST_F(GenerationRun, EventsComeInOrderAcrossTheOutputsBlocks) {
        [](int i) {
          return std::string(i == 100 ? 300 << 10 : 50, 'x') + (i % 3 == 0 ? ",1" : ",\x88\x9f");
        }},
+      // Blocks of several megabytes: the whole megabytes are written, the rest kept.
+      {"EventsOfMegabytes", u"<#1#><#2#>", 6,
+       [](int i) { return std::string(i % 2 == 0 ? 5 << 19 : 700 << 10, 'y') + ",\x88\x9f"; }},
   };
   for (const Case& c : cases) {
     std::string csv;
