@@ -224,10 +224,9 @@ MOGURAPPA_ALWAYS_INLINE bool ScanInBlocks(const unsigned char* line, std::size_t
     const std::uint64_t starts = a & ~(a << 1);
     std::uint64_t even_starts = starts & kEven;
     std::uint64_t odd_starts = starts & ~kEven;
-    if (lead_before && (a & 1)) {
-      even_starts &= ~std::uint64_t{1};
-      odd_starts |= 1;
-    }
+    const std::uint64_t carried = lead_before & a & 1;
+    even_starts &= ~carried;
+    odd_starts |= carried;
     const std::uint64_t from_even = a & (a ^ (a + even_starts));
     const std::uint64_t from_odd = a & (a ^ (a + odd_starts));
     const std::uint64_t leads = (from_even & kEven) | (from_odd & ~kEven);
@@ -241,13 +240,23 @@ MOGURAPPA_ALWAYS_INLINE bool ScanInBlocks(const unsigned char* line, std::size_t
 
     if (fields.size() - count < kBlockFieldRoom) fields.resize(2 * fields.size());
     ScannedField* const first = fields.data() + count;
-    ScannedField* out = first;
     const std::uint64_t delimiters = m.delimiter & valid;
-    for (std::uint64_t rest = delimiters; rest != 0; rest &= rest - 1) {
-      const std::size_t at = base + static_cast<unsigned>(std::countr_zero(rest));
-      *out++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at), 0};
-      begin = at + 1;
+    // Eight fields at a time, whether the block has them or not: a branch per field would be
+    // mispredicted at the end of nearly every block. What is written past the last one is
+    // room, overwritten later or cut off at the end.
+    ScannedField* out = first;
+    auto at = static_cast<std::uint32_t>(begin);
+    for (std::uint64_t rest = delimiters; rest != 0; out += 8) {
+      for (int j = 0; j < 8; ++j) {
+        const auto end =
+            static_cast<std::uint32_t>(base + static_cast<unsigned>(std::countr_zero(rest)));
+        out[j] = {at, end, 0};
+        at = end + 1;
+        rest &= rest - 1;
+      }
     }
+    out = first + std::popcount(delimiters);
+    if (delimiters != 0) begin = base + static_cast<unsigned>(64 - std::countl_zero(delimiters));
     // A "#" is rare: each is put in its field afterwards, found by the delimiters before it.
     if (hash && out != first) {
       first->flags = kFieldHasHash;
