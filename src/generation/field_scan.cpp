@@ -171,6 +171,7 @@ struct Lanes256 {
     const __m256i lead_high = Table(sure_pairs::kSureLeadHigh);
     const __m256i lead_low = Table(sure_pairs::kSureLeadLow);
     const __m256i trail_high = Table(sure_pairs::kSureTrailHigh);
+    const __m256i trail_low = Table(sure_pairs::kSureTrailLow);
     for (int half = 0; half < 2; ++half) {
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
       m.lead_like |= Bits(b, half) & ~Bits(InRange(b, 0xA1, 0xDF), half);
@@ -183,7 +184,9 @@ struct Lanes256 {
           _mm256_and_si256(
               _mm256_shuffle_epi8(lead_high, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)),
               _mm256_shuffle_epi8(lead_low, _mm256_and_si256(b, nibble))),
-          _mm256_shuffle_epi8(trail_high, _mm256_and_si256(_mm256_srli_epi16(t, 4), nibble)));
+          _mm256_and_si256(
+              _mm256_shuffle_epi8(trail_high, _mm256_and_si256(_mm256_srli_epi16(t, 4), nibble)),
+              _mm256_shuffle_epi8(trail_low, _mm256_and_si256(t, nibble))));
       const __m256i trail =
           _mm256_andnot_si256(_mm256_cmpeq_epi8(t, _mm256_set1_epi8(0x7F)), InRange(t, 0x40, 0xFC));
       m.sure_pair |=

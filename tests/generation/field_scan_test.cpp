@@ -99,15 +99,17 @@ TEST(FieldScan, EverySurePairComesBackUnchanged) {
       }
     }
   }
-  // 、 ー あ ア ヨ 一 漢, and kanji of the rows from 0x88 and from 0xE0
-  for (const char* c : {"\x81\x41", "\x81\x5b", "\x82\xa0", "\x83\x41", "\x83\x88", "\x88\xa0",
+  // 、 ー あ を ん ア ミ ヨ ヲ ン ヶ 一 漢, and kanji of the rows from 0x88 and from 0xE0
+  for (const char* c : {"\x81\x41", "\x81\x5b", "\x82\xa0", "\x82\xf0", "\x82\xf1", "\x83\x41",
+                        "\x83\x7e", "\x83\x88", "\x83\x92", "\x83\x93", "\x83\x96", "\x88\xa0",
                         "\x88\xea", "\x8a\xbf", "\xe0\x40"}) {
     EXPECT_TRUE(
         sure_pairs::SurePair(static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1])))
         << std::hex << (c[0] & 0xff) << " " << (c[1] & 0xff);
   }
-  // Looked up: ん, 亜, the last kanji of the first level, and a pair that is no character.
-  for (const char* c : {"\x82\xf1", "\x88\x9f", "\x98\x72", "\x82\x40"}) {
+  // Looked up: ぁ, 亜, the last kanji of the first level, and pairs that are no character, one
+  // just after the last hiragana and one just after the last katakana.
+  for (const char* c : {"\x82\x9f", "\x88\x9f", "\x98\x72", "\x82\x40", "\x82\xf2", "\x83\x97"}) {
     EXPECT_FALSE(
         sure_pairs::SurePair(static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1])));
   }
