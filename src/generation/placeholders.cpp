@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "placeholders.h"
 
+#include <array>
 #include <utility>
 
 namespace mogurappa {
 
 int CountPlaceholders(std::u16string_view event_template) {
-  int count = 0;
-  for (int k = 1; k <= kMaxPlaceholder; ++k) {
-    if (event_template.find(Placeholder(k)) == std::u16string_view::npos) break;
-    count = k;
+  // Every placeholder in one pass, not a search through the whole template for each number.
+  std::array<bool, kMaxPlaceholder + 1> found{};  // [0]: no placeholder starts there
+  for (std::size_t at = event_template.find(kPlaceholderMarker); at != std::u16string_view::npos;
+       at = event_template.find(kPlaceholderMarker, at + 1)) {
+    found[static_cast<std::size_t>(PlaceholderAt(event_template, at))] = true;
   }
+  int count = 0;
+  while (count < kMaxPlaceholder && found[static_cast<std::size_t>(count) + 1]) ++count;
   return count;
 }
 
