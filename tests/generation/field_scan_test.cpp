@@ -86,6 +86,33 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
   }
 }
 
+// Blocks with more delimiters than the scan writes fields in one round, up to one in every
+// byte, with a "#" or a pair among them.
+TEST(FieldScan, DenseDelimitersAgree) {
+  for (const VectorWidth width : Widths()) {
+    FieldScanner scanner(',', width);
+    if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
+    ScannedFields by_blocks;
+    ScannedFields bytewise;
+    for (const std::string unit : {",", "a,", ",#", "\x82\xa0,", ",,,a"}) {
+      for (std::size_t n = 0; n <= 200; ++n) {
+        std::string line;
+        while (line.size() < n) line += unit;
+        const std::string padded = Padded(line);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+        scanner.ScanBlocks(bytes, line.size(), by_blocks);
+        scanner.ScanBytewise(bytes, line.size(), bytewise);
+        ASSERT_EQ(by_blocks.size(), bytewise.size()) << unit << " " << n;
+        for (std::size_t k = 0; k < bytewise.size(); ++k) {
+          ASSERT_EQ(by_blocks[k].begin, bytewise[k].begin) << unit << " " << n << " field " << k;
+          ASSERT_EQ(by_blocks[k].end, bytewise[k].end) << unit << " " << n << " field " << k;
+          ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags) << unit << " " << n << " field " << k;
+        }
+      }
+    }
+  }
+}
+
 // The pairs the 256-bit scan does not look up: every one comes back unchanged, and among them
 // are the common characters.
 TEST(FieldScan, EverySurePairComesBackUnchanged) {
