@@ -161,9 +161,9 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       first_lost_line = position;
     }
     if (block.size() >= FileReplacement::kBufferSize) {
-      // Whole megabytes only, the rest kept for the next write: a file that grows by aligned
-      // stretches takes Linux's page cache (large folios on ext4) a sixth less time than one
-      // whose writes end anywhere, since the events end anywhere.
+      // Whole megabytes only, the rest kept for the next write: events end anywhere, and writes
+      // that end anywhere cost Linux's page cache (large folios on ext4) about an eighth more
+      // time than writes that keep the end of the file aligned.
       const std::size_t whole = block.size() - block.size() % FileReplacement::kBufferSize;
       output.Write(block.bytes().substr(0, whole));
       block.DropFront(whole);
