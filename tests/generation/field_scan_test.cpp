@@ -59,28 +59,50 @@ std::vector<VectorWidth> Widths() {
   return widths;
 }
 
+// A scanner and the fields of its last line, scanned both ways. The fields are kept from line to
+// line, as the run keeps them: room that one line leaves must not show in the next.
+struct BothWays {
+  explicit BothWays(int delimiter, VectorWidth width) : scanner(delimiter, width) {}
+
+  ::testing::AssertionResult Agree(const std::string& line) {
+    const std::string padded = Padded(line);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+    scanner.ScanBlocks(bytes, line.size(), by_blocks);
+    scanner.ScanBytewise(bytes, line.size(), bytewise);
+    if (by_blocks.size() != bytewise.size()) {
+      return ::testing::AssertionFailure()
+             << by_blocks.size() << " fields in blocks, " << bytewise.size() << " byte by byte";
+    }
+    for (std::size_t k = 0; k < bytewise.size(); ++k) {
+      const ScannedField& a = by_blocks[k];
+      const ScannedField& b = bytewise[k];
+      if (a.begin != b.begin || a.end != b.end || a.flags != b.flags) {
+        return ::testing::AssertionFailure()
+               << "field " << k << ": " << a.begin << "-" << a.end << " flags " << int{a.flags}
+               << " in blocks, " << b.begin << "-" << b.end << " flags " << int{b.flags}
+               << " byte by byte";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  FieldScanner scanner;
+  ScannedFields by_blocks;
+  ScannedFields bytewise;
+};
+
+int Bits(VectorWidth width) { return width == VectorWidth::k256 ? 256 : 128; }
+
 TEST(FieldScan, BlocksAndBytewiseAgree) {
   for (const VectorWidth width : Widths()) {
     for (int delimiter : {static_cast<int>(','), static_cast<int>('\t'), -1}) {
-      FieldScanner scanner(delimiter, width);
-      if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
+      BothWays both(delimiter, width);
+      if (!both.scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
       Random random(64 + delimiter);
-      ScannedFields by_blocks;
-      ScannedFields bytewise;
       for (int iteration = 0; iteration < 20000; ++iteration) {
         const std::string line = iteration % 2 == 0 ? RandomLine(random) : PlainLine(random);
-        const std::string padded = Padded(line);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
-        scanner.ScanBlocks(bytes, line.size(), by_blocks);
-        scanner.ScanBytewise(bytes, line.size(), bytewise);
-        ASSERT_EQ(by_blocks.size(), bytewise.size()) << "iteration " << iteration;
-        for (std::size_t k = 0; k < bytewise.size(); ++k) {
-          ASSERT_EQ(by_blocks[k].begin, bytewise[k].begin) << "iteration " << iteration;
-          ASSERT_EQ(by_blocks[k].end, bytewise[k].end) << "iteration " << iteration;
-          ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags)
-              << "iteration " << iteration << ", field " << k << ", vectors of "
-              << (width == VectorWidth::k256 ? 256 : 128) << " bits";
-        }
+        ASSERT_TRUE(both.Agree(line))
+            << "iteration " << iteration << ", vectors of " << Bits(width) << " bits";
       }
     }
   }
@@ -90,24 +112,14 @@ TEST(FieldScan, BlocksAndBytewiseAgree) {
 // byte, with a "#" or a pair among them.
 TEST(FieldScan, DenseDelimitersAgree) {
   for (const VectorWidth width : Widths()) {
-    FieldScanner scanner(',', width);
-    if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
-    ScannedFields by_blocks;
-    ScannedFields bytewise;
+    BothWays both(',', width);
+    if (!both.scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
     for (const std::string unit : {",", "a,", ",#", "\x82\xa0,", ",,,a"}) {
       for (std::size_t n = 0; n <= 200; ++n) {
         std::string line;
         while (line.size() < n) line += unit;
-        const std::string padded = Padded(line);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
-        scanner.ScanBlocks(bytes, line.size(), by_blocks);
-        scanner.ScanBytewise(bytes, line.size(), bytewise);
-        ASSERT_EQ(by_blocks.size(), bytewise.size()) << unit << " " << n;
-        for (std::size_t k = 0; k < bytewise.size(); ++k) {
-          ASSERT_EQ(by_blocks[k].begin, bytewise[k].begin) << unit << " " << n << " field " << k;
-          ASSERT_EQ(by_blocks[k].end, bytewise[k].end) << unit << " " << n << " field " << k;
-          ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags) << unit << " " << n << " field " << k;
-        }
+        ASSERT_TRUE(both.Agree(line))
+            << unit << " " << n << ", vectors of " << Bits(width) << " bits";
       }
     }
   }
@@ -146,10 +158,8 @@ TEST(FieldScan, EverySurePairComesBackUnchanged) {
 // ASCII: a pair the blocks take for sure must be one that comes back unchanged.
 TEST(FieldScan, EveryPairAtTheEdgesOfABlock) {
   for (const VectorWidth width : Widths()) {
-    FieldScanner scanner(',', width);
-    if (!scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
-    ScannedFields by_blocks;
-    ScannedFields bytewise;
+    BothWays both(',', width);
+    if (!both.scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
     for (const std::size_t at : {0, 31, 32, 62, 63, 64}) {
       for (int lead = 0x80; lead < 0x100; ++lead) {
         for (int trail = 0; trail < 0x100; ++trail) {
@@ -157,16 +167,8 @@ TEST(FieldScan, EveryPairAtTheEdgesOfABlock) {
           line += static_cast<char>(lead);
           line += static_cast<char>(trail);
           line += "b,c";
-          const std::string padded = Padded(line);
-          const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
-          scanner.ScanBlocks(bytes, line.size(), by_blocks);
-          scanner.ScanBytewise(bytes, line.size(), bytewise);
-          ASSERT_EQ(by_blocks.size(), bytewise.size());
-          for (std::size_t k = 0; k < bytewise.size(); ++k) {
-            ASSERT_EQ(by_blocks[k].end, bytewise[k].end);
-            ASSERT_EQ(by_blocks[k].flags, bytewise[k].flags)
-                << std::hex << lead << " " << trail << " at " << std::dec << at;
-          }
+          ASSERT_TRUE(both.Agree(line)) << std::hex << lead << " " << trail << " at " << std::dec
+                                        << at << ", vectors of " << Bits(width);
         }
       }
     }
