@@ -32,4 +32,13 @@ int FrameHeight(const QWidget& window) {
   return frame;
 }
 
+int FrameWidth(const QWidget& window) {
+  int frame = window.frameGeometry().width() - window.width();
+  const QWindow* handle = window.windowHandle();
+  if (handle != nullptr && handle->devicePixelRatio() != std::floor(handle->devicePixelRatio())) {
+    ++frame;
+  }
+  return frame;
+}
+
 }  // namespace mogurappa

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <string_view>
@@ -16,8 +17,13 @@
 int main(int argc, char** argv) {
   // --locale=NAME: run as a user whose session is in that locale (LANG, nothing overriding it),
   // before anything reads the locale: Qt, fontconfig's family names.
+  // --screen=WIDTHxHEIGHT: the offscreen platform's screen, in device pixels (QT_SCALE_FACTOR
+  // makes fewer logical ones of them). Its own is 800 pixels wide, narrower than the window; a
+  // 1920x1080 one unless told otherwise, as most users have.
+  QByteArray screen = "1920x1080";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg.substr(0, 9) == "--screen=") screen = QByteArray(argv[i] + 9);
     if (arg.substr(0, 9) == "--locale=") {
       qputenv("LANG", QByteArray(argv[i] + 9));
       qunsetenv("LC_ALL");
@@ -25,8 +31,16 @@ int main(int argc, char** argv) {
       qunsetenv("LC_MESSAGES");
     }
   }
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QTemporaryDir platform_config;
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty() || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+    const QList<QByteArray> size = screen.split('x');
+    QFile config(platform_config.filePath(QStringLiteral("offscreen.json")));
+    if (size.size() != 2 || !config.open(QIODevice::WriteOnly)) return 2;
+    config.write("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " + size[0] +
+                 ", \"height\": " + size[1] + ", \"logicalDpi\": 96}]}");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+  }
   QApplication app(argc, argv);
   // The program's preferences go to a folder of the run's own, never to the user's.
   QTemporaryDir preferences;
