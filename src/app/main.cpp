@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
   }
   // Qt aborts without a display; say what to do instead.
   if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
+  mogurappa::UseJapaneseSystemLocale();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
   QApplication::setWindowIcon(mogurappa::ProgramIcon());

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     config.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
   }
+  mogurappa::UseJapaneseSystemLocale();
   QApplication app(argc, argv);
   // The program's preferences go to a folder of the run's own, never to the user's.
   QTemporaryDir preferences;
