@@ -426,6 +426,9 @@ TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
 namespace mogurappa {
 namespace {
 
+#ifndef _WIN32
+// (Qt on Windows asks the system for its locale, not the environment; its dialogs there are the
+// system's.)
 // Qt's picture of the system's locale is Japanese (the test program made it so, as the program
 // does), while the environment and the C library's locale are the session's: numbers in files
 // are read as before, in C and in ja_JP alike.
@@ -436,6 +439,7 @@ TEST(JapaneseSystemLocale, LeavesTheEnvironmentAndTheCLibraryAsTheyWere) {
   const std::string session = qgetenv("LANG").toStdString();
   EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), session.substr(0, session.find('.')) + ".UTF-8");
 }
+#endif
 
 }  // namespace
 }  // namespace mogurappa
