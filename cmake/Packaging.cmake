@@ -100,8 +100,11 @@ if(UNIX AND NOT APPLE)
   # The desktop's own file dialogs: Qt shows GTK's (GNOME, Xfce, Cinnamon, MATE) only through its
   # GTK platform theme, and the portal's (sandboxes, KDE) through its portal theme; without them
   # it shows its own.
+  # Started where there is no display, the program advises serving the window over Qt's VNC
+  # platform, whose plugin is in qt6-qpa-plugins: recommended, so that the advice works where
+  # apt installs what a package recommends, as it does unless told otherwise.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-      "xdg-utils, fcitx5-frontend-qt6, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme")
+      "xdg-utils, fcitx5-frontend-qt6, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme, qt6-qpa-plugins")
   # The summary above is the synopsis line; this is the text below it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Paste one condition event as a template with numbered placeholders #1# to #99#,\n\

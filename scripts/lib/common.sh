@@ -30,9 +30,10 @@ MOGURAPPA_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # devscripts' hardening-check, and jq to read the compile commands), and man with the Japanese
 # locale's sources to read the manual pages as a user does; the desktop's opener and the shared
 # MIME database, to open a settings file as a file manager does (outside a desktop, xdg-utils
-# reads the database through libfile-mimeinfo-perl; without it, it guesses from the content).
+# reads the database through libfile-mimeinfo-perl; without it, it guesses from the content);
+# Qt's VNC platform, which the no-display advice names, to check the package that holds it.
 MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian devscripts jq
-  man-db locales xdg-utils shared-mime-info libfile-mimeinfo-perl"
+  man-db locales xdg-utils shared-mime-info libfile-mimeinfo-perl qt6-qpa-plugins"
 # scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
 MOGURAPPA_BENCH_PACKAGES="time valgrind"
 

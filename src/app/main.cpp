@@ -4,6 +4,8 @@
 // Japanese, and the window with the file it was given.
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 #include <memory>
 
 #include "app/command_line.h"
@@ -17,6 +19,39 @@
 #include "ui/form1.h"
 #include "ui/japanese.h"
 #include "ui/window_font.h"
+
+namespace mogurappa {
+namespace {
+
+// Runs then once, soon after the window's first showing on the screen.
+class FirstExposure : public QObject {
+ public:
+  FirstExposure(QWidget& window, std::function<void()> then)
+      : QObject(&window), window_(window), then_(std::move(then)) {
+    window.windowHandle()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && window_.windowHandle()->isExposed()) {
+      watched->removeEventFilter(this);
+      // After the events already queued, a move among them.
+      QTimer::singleShot(0, &window_, then_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  std::function<void()> then_;
+};
+
+void WhenFirstExposed(QWidget& window, std::function<void()> then) {
+  new FirstExposure(window, std::move(then));
+}
+
+}  // namespace
+}  // namespace mogurappa
 
 int main(int argc, char* argv[]) {
   // Before anything of the window system is made: these commands need no display.
@@ -33,6 +68,7 @@ int main(int argc, char* argv[]) {
   }
   // Qt aborts without a display; say what to do instead.
   if (!mogurappa::EnsureDisplay(argc, argv)) return 1;
+  mogurappa::UseJapaneseSystemLocale();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mogurappa"));
   QApplication::setWindowIcon(mogurappa::ProgramIcon());
@@ -66,9 +102,11 @@ int main(int argc, char* argv[]) {
   file_dialogs.SetParent(&window);
   window.show();
   if (!command_line.files.empty()) {
-    // Once the window is up, so that a warning about the file stands over it.
-    QTimer::singleShot(0, &window,
-                       [&window, file = command_line.files.front()] { window.OpenFile(file); });
+    // Once the window is on the screen where the window manager put it (an X window manager
+    // moves it when it frames it, before it first shows it): a warning about the file is centred
+    // over the window, not over the place the window was made at.
+    mogurappa::WhenFirstExposed(
+        window, [&window, file = command_line.files.front()] { window.OpenFile(file); });
   }
   return QApplication::exec();
 }

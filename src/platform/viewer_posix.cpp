@@ -18,8 +18,9 @@ namespace mogurappa {
 namespace {
 
 // Without a desktop the opener runs the editor itself and ends only when the editor is closed,
-// so it is waited for at most failure_wait: an opener that fails does so at once. One still
-// running by then counts as started, and the editor is the desktop's business.
+// so it is waited for at most the start time: an opener that fails does so at once. One still
+// running by then counts as started, and the editor is the desktop's business: its status is
+// never asked for again.
 class XdgOpenViewer : public ViewerService {
  public:
   bool OpenInViewer(const std::filesystem::path& file) override;
@@ -27,7 +28,6 @@ class XdgOpenViewer : public ViewerService {
 
  private:
   std::string opener_ = "xdg-open";
-  std::chrono::milliseconds failure_wait_{1500};
   std::u16string error_;
 };
 
@@ -51,7 +51,7 @@ bool XdgOpenViewer::OpenInViewer(const std::filesystem::path& file) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawn_error == ENOENT) return fail(name + u"が見つかりません");
   if (spawn_error != 0) return fail(name + u"を起動できませんでした");
-  const auto deadline = std::chrono::steady_clock::now() + failure_wait_;
+  const auto deadline = std::chrono::steady_clock::now() + kOpenerStartTime;
   int status = 0;
   for (;;) {
     const pid_t ended = ::waitpid(pid, &status, WNOHANG);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "platform/unicode.h"
 #include "platform/viewer.h"
+#include "platform_qt/desktop_application.h"
 #include "platform_qt/qt_services.h"
 #include "platform_qt/qt_viewer_service.h"
 
@@ -19,8 +21,8 @@ std::u16string Digits(int n) { return QString::number(n).toStdU16String(); }
 
 }  // namespace
 
-QtViewerService::QtViewerService(MessageService& messages, QString opener)
-    : messages_(messages), opener_(std::move(opener)) {}
+QtViewerService::QtViewerService(MessageService& messages, QString opener, QString content_type)
+    : messages_(messages), opener_(std::move(opener)), content_type_(std::move(content_type)) {}
 
 QtViewerService::~QtViewerService() {
   // An opener still running when the program ends is left to finish on its own: it may be the
@@ -30,6 +32,20 @@ QtViewerService::~QtViewerService() {
 
 bool QtViewerService::OpenInViewer(const std::filesystem::path& file) {
   error_.clear();
+  const DesktopLaunch launch = LaunchDefaultApplication(content_type_.toStdString(), file);
+  switch (launch.outcome) {
+    case DesktopLaunch::Outcome::kStarted:
+      return true;
+    case DesktopLaunch::Outcome::kNotStarted:
+      error_ = NotOpened(file, launch.why);
+      return false;
+    case DesktopLaunch::Outcome::kNoApplication:
+      return StartOpener(file);
+  }
+  return StartOpener(file);
+}
+
+bool QtViewerService::StartOpener(const std::filesystem::path& file) {
   const QString name = QFileInfo(opener_).fileName();
   const QString program = QStandardPaths::findExecutable(opener_);
   if (program.isEmpty()) {
@@ -48,11 +64,14 @@ bool QtViewerService::OpenInViewer(const std::filesystem::path& file) {
   ++pending_;
   // The service may be gone by the time the opener ends (at the program's end); alive says so.
   const std::shared_ptr<bool> alive = alive_;
-  const auto finish = [this, alive, process, file](const std::u16string& failure) {
+  QElapsedTimer since_start;
+  since_start.start();
+  const auto finish = [this, alive, process, file, since_start](const std::u16string& failure) {
     process->deleteLater();
     if (!*alive) return;
     --pending_;
-    if (failure.empty()) return;
+    // Past the start time the status is the editor's, which the opener ran and passed on.
+    if (failure.empty() || since_start.elapsed() >= kOpenerStartTime.count()) return;
     messages_.ShowMessage(MessageKind::kNotice,
                           std::u16string(kUnexpectedError) + u"\r\n" + NotOpened(file, failure));
   };

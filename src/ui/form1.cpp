@@ -85,16 +85,9 @@ Form1::Form1(WindowServices services)
   setFixedSize(990, kClientHeight);
   CreateControls();
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (child->y() >= txtEvent_->geometry().bottom())
-      under_template_.emplace_back(child, child->y());
+    layout_.emplace_back(child, child->geometry());
   }
-
-  QList<const QWidget*> captioned;
-  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    captioned << child;
-  }
-  setFont(ChooseWindowFont(captioned));
-  txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font()));
+  ChooseFonts();
 
   new FileDrop(*this, [this](const std::u16string& file) { OpenFile(file); });
 
@@ -237,12 +230,43 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   return false;  // the key goes on to the control as usual
 }
 
+void Form1::ChooseFonts() {
+  QList<const QWidget*> captioned;
+  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    captioned << child;
+  }
+  setFont(ChooseWindowFont(captioned, scale_));
+  txtStartNo_->setFont(ChooseNumberBoxFont(*txtStartNo_, font(), scale_));
+}
+
+void Form1::Arrange(double scale, int given_up) {
+  int template_bottom = 0;
+  for (const auto& [control, laid_out] : layout_) {
+    if (control == txtEvent_) template_bottom = laid_out.bottom();
+  }
+  for (const auto& [control, laid_out] : layout_) {
+    const int left = Scaled(laid_out.left(), scale);
+    const int top = Scaled(laid_out.top(), scale);
+    QRect placed(left, top, Scaled(laid_out.left() + laid_out.width(), scale) - left,
+                 Scaled(laid_out.top() + laid_out.height(), scale) - top);
+    if (control == txtEvent_) {
+      placed.setHeight(placed.height() - given_up);
+    } else if (laid_out.top() > template_bottom) {
+      placed.translate(0, -given_up);
+    }
+    control->setGeometry(placed);
+  }
+}
+
 void Form1::FitInto(const QRect& available) {
-  const WindowHeights heights = FitToHeight(available.height(), FrameHeight(*this));
-  const int given_up = kTemplateHeight - heights.template_box;
-  txtEvent_->resize(txtEvent_->width(), heights.template_box);
-  for (const auto& [control, top] : under_template_) control->move(control->x(), top - given_up);
-  setFixedSize(width(), heights.client);
+  const WindowFit fit =
+      FitWindow(available.width(), available.height(), FrameWidth(*this), FrameHeight(*this));
+  const bool rescaled = fit.scale != scale_;
+  scale_ = fit.scale;
+  Arrange(fit.scale, Scaled(kClientHeight, fit.scale) - fit.client_height);
+  setFixedSize(fit.client_width, fit.client_height);
+  // The captions are measured again in the boxes they now have.
+  if (rescaled) ChooseFonts();
 }
 
 void Form1::FitToScreen(bool place) {
@@ -250,11 +274,18 @@ void Form1::FitToScreen(bool place) {
   if (shown_on == nullptr) return;
   const QRect available = shown_on->availableGeometry();
   FitInto(available);
-  // Where the system placed it, the bottom edge may still be off the screen.
+  // Where the system placed it, the bottom or the right edge may still be off the screen.
+  if (!place) return;
   const int outer_height = height() + FrameHeight(*this);
-  if (place && frameGeometry().top() + outer_height > available.bottom() + 1) {
-    move(x(), std::max(available.top(), available.bottom() + 1 - outer_height));
+  const int outer_width = frameGeometry().width();
+  QPoint to = pos();
+  if (frameGeometry().top() + outer_height > available.bottom() + 1) {
+    to.setY(std::max(available.top(), available.bottom() + 1 - outer_height));
   }
+  if (frameGeometry().left() + outer_width > available.right() + 1) {
+    to.setX(std::max(available.left(), available.right() + 1 - outer_width));
+  }
+  if (to != pos()) move(to);
 }
 
 void Form1::showEvent(QShowEvent* event) {

@@ -50,10 +50,13 @@ class Form1 : public QWidget, public SettingsWindow {
   FileChooser& dlgMain() override { return dlgMain_; }
   MessageService& messages() override { return services_.messages; }
 
-  // Makes the window no higher than available (a screen's area for windows, frame included) by
-  // taking height from the template box; the controls under it move up with the bottom edge.
+  // Makes the window no larger than available (a screen's area for windows, frame included):
+  // first by taking height from the template box, the controls under it moving up with the
+  // bottom edge; where that is not enough, by drawing the whole window smaller, its font too.
   // The window does this itself when it is shown and when it changes screens.
   void FitInto(const QRect& available);
+  // The scale the window is drawn at: 1 but on a screen too small for it.
+  double scale() const { return scale_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -82,8 +85,14 @@ class Form1 : public QWidget, public SettingsWindow {
   QPushButton* cmdBrowse_ = nullptr;
   TemplateEdit* txtEvent_ = nullptr;
   QLabel* lblFilePath_ = nullptr;
-  // The controls under the template box, with the top the layout gives each.
-  std::vector<std::pair<QWidget*, int>> under_template_;
+  // given_up: the height the template box gives up at the scale.
+  void Arrange(double scale, int given_up);
+  // The window's font and the start-number box's, for the boxes the captions have at the scale.
+  void ChooseFonts();
+
+  // Every control with the place the layout gives it at full size.
+  std::vector<std::pair<QWidget*, QRect>> layout_;
+  double scale_ = 1.0;
   bool following_screen_ = false;
 };
 

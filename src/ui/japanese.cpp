@@ -24,6 +24,19 @@ bool Install(QApplication& app, const QLocale& locale, const QString& name,
 
 }  // namespace
 
+void UseJapaneseSystemLocale() {
+  const QByteArray all = qgetenv("LC_ALL");
+  const bool had_all = qEnvironmentVariableIsSet("LC_ALL");
+  qputenv("LC_ALL", "ja_JP.UTF-8");
+  // Made now, from the variable above, and kept for the program's life.
+  (void)QLocale::system();
+  if (had_all) {
+    qputenv("LC_ALL", all);
+  } else {
+    qunsetenv("LC_ALL");
+  }
+}
+
 bool InstallJapaneseTranslations(QApplication& app) {
   // The system locale is often C, which would find no translation at all.
   const QLocale japanese(QLocale::Japanese, QLocale::Japan);

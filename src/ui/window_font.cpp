@@ -136,7 +136,7 @@ void UseJapaneseUiFamily() {
   QApplication::setFont(font);
 }
 
-QFont ChooseWindowFont(const QList<const QWidget*>& captioned) {
+QFont ChooseWindowFont(const QList<const QWidget*>& captioned, double scale) {
   QFont font(ChooseFamily());
   font.setStyleHint(QFont::SansSerif);
   QList<CaptionRoom> rooms;
@@ -157,11 +157,11 @@ QFont ChooseWindowFont(const QList<const QWidget*>& captioned) {
   // From the usual Japanese UI size down, in the steps a font dialog offers. Laying the
   // captions out costs a start-up about 2 ms per pixel size, most of it loading
   // glyphs: the design widths tell which size fits, and only that size is laid out.
-  constexpr double kLargest = 9.0;
-  constexpr double kSmallest = 6.0;
-  constexpr double kStep = 0.25;
-  font.setPointSizeF(kLargest);
-  double size = kLargest;
+  const double largest = 9.0 * scale;
+  const double smallest = 6.0 * scale;
+  const double step = 0.25 * scale;
+  font.setPointSizeF(largest);
+  double size = largest;
   // How far the laid-out text may stray from its design width: rounding, and nothing more.
   constexpr int kRounding = 1;
   std::optional<DesignWidths> widths = DesignWidths::Of(QRawFont::fromFont(font));
@@ -190,7 +190,7 @@ QFont ChooseWindowFont(const QList<const QWidget*>& captioned) {
     return true;
   };
   if (widths) {
-    while (size > kSmallest && !predicted_to_fit(size, 0)) size -= kStep;
+    while (size > smallest && !predicted_to_fit(size, 0)) size -= step;
   }
   font.setPointSizeF(size);
   if (all_fit(font)) {
@@ -202,28 +202,28 @@ QFont ChooseWindowFont(const QList<const QWidget*>& captioned) {
     for (qsizetype i = 0; as_predicted && i < rooms.size(); ++i) {
       as_predicted = std::abs(metrics.horizontalAdvance(rooms[i].text) - needed[i]) <= kRounding;
     }
-    while (size < kLargest) {
+    while (size + step <= largest + 1e-9) {
       QFont larger = font;
-      larger.setPointSizeF(size + kStep);
-      if (as_predicted && !predicted_to_fit(size + kStep, kRounding)) break;
+      larger.setPointSizeF(size + step);
+      if (as_predicted && !predicted_to_fit(size + step, kRounding)) break;
       if (!all_fit(larger)) break;
-      size += kStep;
+      size += step;
       font = larger;
     }
     return font;
   }
   // Wider than predicted: search down as laid out.
-  while (size > kSmallest) {
-    size -= kStep;
+  while (size > smallest) {
+    size -= step;
     font.setPointSizeF(size);
     if (all_fit(font)) break;
   }
   return font;
 }
 
-QFont ChooseNumberBoxFont(const QLineEdit& box, const QFont& window_font) {
+QFont ChooseNumberBoxFont(const QLineEdit& box, const QFont& window_font, double scale) {
   QFont font = window_font;
-  for (double size = window_font.pointSizeF(); size >= 6.0; size -= 0.25) {
+  for (double size = window_font.pointSizeF(); size >= 6.0 * scale; size -= 0.25 * scale) {
     font.setPointSizeF(size);
     const QFontMetrics metrics(font);
     QChar widest = u'0';

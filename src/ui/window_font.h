@@ -20,11 +20,12 @@ bool CaptionFits(const QWidget& widget, const QFont& font);
 // application's font, do not fall back to a fixed-pitch face. The size stays.
 void UseJapaneseUiFamily();
 
-// Text boxes hold the user's text rather than a caption, so they do not take part.
-QFont ChooseWindowFont(const QList<const QWidget*>& captioned);
+// Text boxes hold the user's text rather than a caption, so they do not take part. scale: that
+// of the window, whose font is never larger than the usual size at that scale.
+QFont ChooseWindowFont(const QList<const QWidget*>& captioned, double scale = 1.0);
 
 // The start-number box is narrow: at most the window's font, and small enough that four of the
 // widest digits show whole.
-QFont ChooseNumberBoxFont(const QLineEdit& box, const QFont& window_font);
+QFont ChooseNumberBoxFont(const QLineEdit& box, const QFont& window_font, double scale = 1.0);
 
 }  // namespace mogurappa

@@ -32,4 +32,23 @@ int FrameHeight(const QWidget& window) {
   return frame;
 }
 
+int FrameWidth(const QWidget& window) {
+  int frame = window.frameGeometry().width() - window.width();
+  const QWindow* handle = window.windowHandle();
+  if (handle == nullptr) return frame;
+  const qreal scale = handle->devicePixelRatio();
+#ifdef _WIN32
+  RECT outer{};
+  RECT client{};
+  const auto hwnd = reinterpret_cast<HWND>(handle->winId());
+  if (window.testAttribute(Qt::WA_WState_Created) && GetWindowRect(hwnd, &outer) &&
+      GetClientRect(hwnd, &client)) {
+    const int device = (outer.right - outer.left) - (client.right - client.left);
+    frame = std::max(frame, static_cast<int>(std::ceil(device / scale)));
+  }
+#endif
+  if (scale != std::floor(scale)) ++frame;
+  return frame;
+}
+
 }  // namespace mogurappa

@@ -11,5 +11,9 @@ namespace mogurappa {
 // measure where Qt's can be short of it: on Windows from the window's rectangles, whose frame
 // Wine makes higher at 144 DPI than Qt reckons.
 int FrameHeight(const QWidget& window);
+// The same across, from the system's rectangles on Windows too, with a pixel to spare at a
+// fractional scale, where the screen's logical width is rounded up (1366 pixels at 150 % are 911
+// logical ones).
+int FrameWidth(const QWidget& window);
 
 }  // namespace mogurappa

@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -450,6 +452,8 @@ class QtOwnFileDialog : public DesktopDialogs {
 TEST_F(QtOwnFileDialog, ShowsEveryTextInJapanese) {
   std::vector<std::string> english;
   std::vector<std::string> types;
+  std::string size;
+  std::string date;
   WhenQtDialogShown([&](QFileDialog& dialog) {
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -471,10 +475,13 @@ TEST_F(QtOwnFileDialog, ShowsEveryTextInJapanese) {
       texts << model->headerData(column, Qt::Horizontal).toString();
     }
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+      const QString name = model->index(row, 0, view->rootIndex()).data().toString();
       const QModelIndex type = model->index(row, 2, view->rootIndex());
-      types.push_back((model->index(row, 0, view->rootIndex()).data().toString() + u'=' +
-                       type.data().toString())
-                          .toStdString());
+      types.push_back((name + u'=' + type.data().toString()).toStdString());
+      if (name == QStringLiteral("2026年の色.csv")) {
+        size = model->index(row, 1, view->rootIndex()).data().toString().toStdString();
+        date = model->index(row, 3, view->rootIndex()).data().toString().toStdString();
+      }
     }
     for (const QString& text : texts) {
       if (IsEnglish(text)) english.push_back(text.toStdString());
@@ -483,6 +490,10 @@ TEST_F(QtOwnFileDialog, ShowsEveryTextInJapanese) {
   });
   EXPECT_FALSE(Open().has_value());
   EXPECT_THAT(english, IsEmpty());
+  // Sizes and dates the Japanese way in the C locale too, beside the Japanese labels.
+  EXPECT_EQ(size, "999 バイト");
+  const QDateTime modified = QFileInfo(InDir("2026年の色.csv")).lastModified();
+  EXPECT_EQ(date, modified.toString(QStringLiteral("yyyy/MM/dd H:mm")).toStdString());
   // A folder, and a settings file even where the shared database takes *.mgp for another type.
   EXPECT_THAT(
       types, ::testing::IsSupersetOf(

@@ -24,6 +24,7 @@
 #include "support/window_under_test.h"
 #include "ui/window_fit.h"
 #include "ui/window_font.h"
+#include "ui/window_frame.h"
 
 namespace mogurappa {
 namespace {
@@ -84,27 +85,47 @@ const std::u16string kLabel5 =
 
 struct FitCase {
   const char* name;
-  int available;  // the screen's height for windows
-  int frame;      // what the window's frame adds
-  WindowHeights heights;
+  QSize available;  // the screen's area for windows
+  QSize frame;      // what the window's frame adds
+  WindowFit fit;
 };
 
-class WindowFit : public ::testing::TestWithParam<FitCase> {};
+class WindowFitting : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(WindowFit, TakesWhatIsMissingFromTheTemplateBoxAndNoMore) {
-  EXPECT_EQ(FitToHeight(GetParam().available, GetParam().frame), GetParam().heights);
+TEST_P(WindowFitting, TakesHeightFromTheTemplateBoxFirstThenScalesTheWholeWindow) {
+  const FitCase& c = GetParam();
+  const WindowFit fit =
+      FitWindow(c.available.width(), c.available.height(), c.frame.width(), c.frame.height());
+  EXPECT_EQ(fit, c.fit) << fit.scale << " " << fit.client_width << "x" << fit.client_height << " "
+                        << fit.template_box;
+  if (fit.scale > kSmallestScale) {
+    EXPECT_LE(fit.client_width + c.frame.width(), c.available.width());
+    EXPECT_LE(fit.client_height + c.frame.height(), c.available.height());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Screens, WindowFit,
-    ::testing::Values(FitCase{"RoomToSpare", 1040, 30, {702, 465}},
-                      FitCase{"ExactlyHighEnough", 732, 30, {702, 465}},
-                      FitCase{"OnePixelShort", 731, 30, {701, 464}},
-                      // 1920x1080 at 150 %: 720 logical pixels, a Windows title bar and border.
-                      FitCase{"LaptopAt150Percent", 720, 31, {689, 452}},
-                      FitCase{"NoFrameAtAll", 720, 0, {702, 465}},
-                      // A screen lower than any layout: the box keeps a third of itself.
-                      FitCase{"FarTooLow", 300, 30, {392, 155}}),
+    Screens, WindowFitting,
+    ::testing::Values(
+        FitCase{"RoomToSpare", {1920, 1040}, {2, 30}, {1.0, 990, 702, 465}},
+        FitCase{"ExactlyHighEnough", {1920, 732}, {2, 30}, {1.0, 990, 702, 465}},
+        FitCase{"OnePixelShort", {1920, 731}, {2, 30}, {1.0, 990, 701, 464}},
+        // 1920x1080 at 150 %: 720 logical pixels, a Windows title bar and border.
+        FitCase{"LaptopAt150Percent", {1280, 720}, {2, 31}, {1.0, 990, 689, 452}},
+        FitCase{"NoFrameAtAll", {1280, 720}, {0, 0}, {1.0, 990, 702, 465}},
+        // The template box keeps a third of itself: just enough, and a pixel short of it.
+        FitCase{"LowestAtFullSize", {1920, 422}, {2, 30}, {1.0, 990, 392, 155}},
+        FitCase{"BelowTheLeastBox", {1920, 421}, {2, 30}, {391.0 / 392, 987, 391, 155}},
+        FitCase{"ExactlyWideEnough", {992, 1040}, {2, 30}, {1.0, 990, 702, 465}},
+        // 1366x768 at 150 % under a window manager's frame: too narrow, then also too low at
+        // the smaller scale, where the box gives up height as at full size.
+        FitCase{"NarrowAt150Percent", {910, 512}, {2, 30}, {908.0 / 990, 908, 482, 264}},
+        // The same at 200 %: the width decides the scale.
+        FitCase{"NarrowAt200Percent", {683, 384}, {2, 30}, {681.0 / 990, 681, 354, 191}},
+        // Lower than any layout at a scale of its own: the least box at the scale that fits.
+        FitCase{"FarTooLow", {1920, 300}, {2, 30}, {270.0 / 392, 682, 270, 106}},
+        // Too small to read at all: no smaller than a quarter.
+        FitCase{"Tiny", {100, 80}, {2, 30}, {0.25, 248, 98, 38}}),
     test_support::CaseName());
 
 // The window on a screen too low for it: every control but the template box keeps its size, the
@@ -123,7 +144,7 @@ TEST_F(Form1Test, FitsALowScreenWithTheTemplateBoxAlone) {
     int given_up;
   };
   for (const Step step : {Step{702 + frame - 40, 40}, Step{702 + frame - 1, 1}, Step{2000, 0},
-                          Step{100, 465 - 155}, Step{702 + frame, 0}}) {
+                          Step{392 + frame, 465 - 155}, Step{702 + frame, 0}}) {
     window_.FitInto(QRect(0, 0, 1920, step.available));
     EXPECT_EQ(window_.size(), QSize(990, 702 - step.given_up)) << step.available;
     for (const auto& [control, geometry] : laid_out) {
@@ -137,6 +158,79 @@ TEST_F(Form1Test, FitsALowScreenWithTheTemplateBoxAlone) {
           << control->objectName().toStdString() << " at " << step.available;
     }
   }
+}
+
+// Where the template box is not enough (1366x768 at 150 %: 910 logical pixels across), every
+// control is drawn at the scale that fits, its font too, and a screen large enough again gives
+// back the layout's own places and font.
+TEST_F(Form1Test, DrawsTheWholeWindowSmallerWhereTheTemplateBoxIsNotEnough) {
+  std::vector<std::pair<QWidget*, QRect>> laid_out;
+  for (QWidget* child : window_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    laid_out.emplace_back(child, child->geometry());
+  }
+  const QFont full_font = window_.font();
+  const int frame_width = FrameWidth(window_);
+  const int frame_height = FrameHeight(window_);
+
+  window_.FitInto(QRect(0, 0, 910, 1000));
+  const double scale = static_cast<double>(910 - frame_width) / 990;
+  EXPECT_EQ(window_.scale(), scale);
+  EXPECT_EQ(window_.size(), QSize(910 - frame_width, Scaled(702, scale)));
+  for (const auto& [control, geometry] : laid_out) {
+    const QRect scaled(
+        QPoint(Scaled(geometry.left(), scale), Scaled(geometry.top(), scale)),
+        QPoint(Scaled(geometry.right() + 1, scale) - 1, Scaled(geometry.bottom() + 1, scale) - 1));
+    EXPECT_EQ(control->geometry(), scaled) << control->objectName().toStdString();
+    EXPECT_TRUE(window_.rect().contains(control->geometry()))
+        << control->objectName().toStdString();
+    EXPECT_TRUE(CaptionFits(*control, control->font()))
+        << control->objectName().toStdString() << " in "
+        << control->font().toString().toStdString();
+  }
+  EXPECT_LE(window_.font().pointSizeF(), full_font.pointSizeF() * scale + 1e-9);
+  EXPECT_GE(window_.font().pointSizeF(), full_font.pointSizeF() * scale - 1.0);
+
+  // Lower too: the box gives up height at the smaller scale as it does at full size.
+  window_.FitInto(QRect(0, 0, 910, 512));
+  EXPECT_EQ(window_.size(), QSize(910 - frame_width, 512 - frame_height));
+  EXPECT_EQ(Child("cmdClose")->geometry().bottom() + 1,
+            window_.height() - (Scaled(702, scale) - Scaled(664 + 25, scale)));
+  EXPECT_EQ(Child("txtEvent")->geometry().top(), Scaled(64, scale));
+
+  window_.FitInto(QRect(0, 0, 1920, 1080));
+  EXPECT_EQ(window_.scale(), 1.0);
+  EXPECT_EQ(window_.size(), QSize(990, 702));
+  EXPECT_EQ(window_.font(), full_font);
+  for (const auto& [control, geometry] : laid_out) {
+    EXPECT_EQ(control->geometry(), geometry) << control->objectName().toStdString();
+  }
+}
+
+// The window as shown on the screen of the run (--screen and QT_SCALE_FACTOR give it): inside
+// the screen's area for windows, every control inside it with its caption whole, at the scale
+// that fits and never above full size.
+TEST_F(Form1Test, TheShownWindowFitsItsScreen) {
+  const QRect available = window_.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window_.frameGeometry()))
+      << window_.frameGeometry().width() << "x" << window_.frameGeometry().height() << " on "
+      << available.width() << "x" << available.height();
+  // In the screen's own pixels too, of which a fractional scale has fewer than its logical
+  // size times the scale (1366 at 150 % are 911 logical pixels, 1366.5 of them).
+  const qreal ratio = window_.devicePixelRatioF();
+  const QRect outer = window_.frameGeometry();
+  EXPECT_LE(std::lround((outer.right() + 1) * ratio), std::floor((available.right() + 1) * ratio));
+  EXPECT_LE(std::lround((outer.bottom() + 1) * ratio),
+            std::floor((available.bottom() + 1) * ratio));
+  const WindowFit fit =
+      FitWindow(available.width(), available.height(), FrameWidth(window_), FrameHeight(window_));
+  EXPECT_EQ(window_.scale(), fit.scale);
+  EXPECT_EQ(window_.size(), QSize(fit.client_width, fit.client_height));
+  for (QWidget* child : window_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_TRUE(window_.rect().contains(child->geometry())) << child->objectName().toStdString();
+    EXPECT_TRUE(CaptionFits(*child, child->font()))
+        << child->objectName().toStdString() << " in " << child->font().toString().toStdString();
+  }
+  EXPECT_LE(window_.font().pointSizeF(), 9.0 * fit.scale + 1e-9);
 }
 
 struct ControlCase {

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <clocale>
 #include <filesystem>
 #include <functional>
 
@@ -417,6 +419,27 @@ TEST(QtFileDialogs, AFolderAsTheInitialNameOpensTheDialogThere) {
   });
   dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, folder.toStdU16String(), u""});
 }
+
+}  // namespace
+}  // namespace mogurappa
+
+namespace mogurappa {
+namespace {
+
+#ifndef _WIN32
+// (Qt on Windows asks the system for its locale, not the environment; its dialogs there are the
+// system's.)
+// Qt's picture of the system's locale is Japanese (the test program made it so, as the program
+// does), while the environment and the C library's locale are the session's: numbers in files
+// are read as before, in C and in ja_JP alike.
+TEST(JapaneseSystemLocale, LeavesTheEnvironmentAndTheCLibraryAsTheyWere) {
+  EXPECT_EQ(QLocale::system().language(), QLocale::Japanese);
+  EXPECT_EQ(QLocale::system().formattedDataSize(35).toStdU16String(), u"35 バイト");
+  EXPECT_FALSE(qEnvironmentVariableIsSet("LC_ALL"));
+  const std::string session = qgetenv("LANG").toStdString();
+  EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), session.substr(0, session.find('.')) + ".UTF-8");
+}
+#endif
 
 }  // namespace
 }  // namespace mogurappa
