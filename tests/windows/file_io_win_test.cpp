@@ -146,8 +146,8 @@ TEST(WindowsFileReplacement, FailuresNameTheChosenFileWithAJapaneseReason) {
   std::filesystem::create_directory(folder);
   FileReplacement in_the_way(folder);
   EXPECT_FALSE(in_the_way.Begin());
-  EXPECT_EQ(in_the_way.error(), u"「" + Text(folder.native()) + u"」に書き込めませんでした（" +
-                                    reason::kIsFolder + u"）");
+  EXPECT_EQ(in_the_way.error(),
+            u"「" + Text(folder.native()) + u"」は通常のファイルではありません。");
 }
 
 }  // namespace
