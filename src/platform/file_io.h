@@ -137,6 +137,10 @@ class OutputFile : public SystemFile {
   bool unnamed_ = false;
 };
 
+// Makes every temporary file a named one, as on a file system without unnamed files: for the
+// tests of the clean-up on signals.
+void UseNamedTemporaryFiles(bool named);
+
 // A name for a temporary file beside target: hidden, the target's own name cut short (so that a
 // name near the system's limit still leaves room), and a random part.
 std::filesystem::path TemporaryName(const std::filesystem::path& target);

@@ -111,6 +111,7 @@ struct NamedSlot {
   char path[PATH_MAX];
 };
 NamedSlot g_named[kSlots];
+std::atomic<bool> g_named_only{false};
 struct sigaction g_before[std::size(kSignals)];
 
 void RemoveNamedOnSignal(int signal) {
@@ -296,6 +297,8 @@ FollowedPath FollowLinks(const std::filesystem::path& path) {
 
 }  // namespace
 
+void UseNamedTemporaryFiles(bool named) { g_named_only = named; }
+
 OutputPlan PlanOutput(const std::filesystem::path& path) {
   OutputPlan plan;
   plan.file = path;
@@ -350,7 +353,7 @@ bool OutputFile::OpenTemporary() {
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
 #ifdef O_TMPFILE
-  handle_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  handle_ = g_named_only ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (handle_ >= 0) {
     unnamed_ = true;
     return true;

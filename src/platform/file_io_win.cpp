@@ -149,6 +149,9 @@ bool RenameByHandle(HANDLE h, const std::filesystem::path& target) {
 
 }  // namespace
 
+// Every temporary file is named here.
+void UseNamedTemporaryFiles(bool) {}
+
 OutputPlan PlanOutput(const std::filesystem::path& path) {
   OutputPlan plan;
   plan.file = path;

@@ -221,6 +221,36 @@ TEST_P(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError)
   EXPECT_EQ(ReadBytes(dir_ / "work.mgp"), Settings("0007", "data.csv", "True", "X=#1#\r\nY=#2#"));
 }
 
+// Standard output and the descriptors that name it get the events themselves: "-" prints no path
+// after them, since the stream is the file. A folder is refused before anything is read.
+TEST_P(CommandWithoutWindow, WritesIntoStandardOutputAndRefusesAFolder) {
+  WriteWork();
+  const ProgramRun dash = Run({"--generate", "work.mgp", "--output", "-"});
+  EXPECT_EQ(dash.exit_status, 0) << dash.err;
+  EXPECT_EQ(dash.out, kEventsAsWritten);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "-"));
+#ifndef _WIN32
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    const ProgramRun run = Run({"--generate", "work.mgp", "--output", name});
+    EXPECT_EQ(run.exit_status, 0) << name << run.err;
+    EXPECT_EQ(run.out, kEventsAsWritten + name + kNewline) << name;
+  }
+#endif
+  // A line that stops the run leaves the stream as empty as a file would stay unchanged.
+  WriteBytes(dir_ / "data.csv", kCsv + "c,d,e\r\n");
+  const ProgramRun warned = Run({"--generate", "work.mgp", "--output", "-"});
+  EXPECT_EQ(warned.exit_status, 1);
+  EXPECT_THAT(warned.out, IsEmpty());
+
+  std::filesystem::create_directory(dir_ / "folder");
+  const ProgramRun folder = Run({"--generate", "work.mgp", "--output", "folder"});
+  EXPECT_EQ(folder.exit_status, 2);
+  EXPECT_THAT(folder.err, HasSubstr(Out(u"「") + (dir_ / "folder").string() +
+                                    Out(u"」は通常のファイルではありません。")));
+  EXPECT_THAT(folder.out, IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+}
+
 TEST_P(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
   WriteWork();
   const ProgramRun run = Run({"--output=events.txt", "--generate=work.mgp"});
