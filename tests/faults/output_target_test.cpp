@@ -20,8 +20,10 @@
 #include <string>
 #include <utility>
 
+#include "generation/generation_run.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
+#include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -243,6 +245,35 @@ INSTANTIATE_TEST_SUITE_P(
         SharedLinkCase{"AStickyFolderOnlyItsOwnerWrites", std::filesystem::perms(01755), kNobody, 0,
                        true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window's run says so in its unexpected-error notice, before the CSV file is read: a tmp.txt
+// link planted beside a copy of the program in a shared folder.
+TEST(SharedFolderLink, PlantedAsTmpTxtIsTheWindowsUnexpectedErrorAndWritesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  TempDir dir;
+  const std::filesystem::path secret = dir / "secret.conf";
+  WriteBytes(secret, "secret");
+  const std::filesystem::path program = dir / "program";
+  std::filesystem::create_directory(program);
+  std::filesystem::permissions(program, std::filesystem::perms(01777));
+  const std::filesystem::path link = program / "tmp.txt";
+  std::filesystem::create_symlink(secret, link);
+  ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+  // A line that would stop the run: the link is refused first.
+  WriteBytes(dir / "data.csv", "a,b\r\n");
+  test_support::FakeMessages messages;
+  test_support::FakeViewer viewer;
+  test_support::FakeOutputFolder folder(program);
+  GenerationServices services{messages, viewer, folder};
+  RunGeneration({u"0", u"#1#", PathText(dir / "data.csv"), true, false}, services);
+  EXPECT_THAT(messages.shown,
+              ::testing::ElementsAre(test_support::ShownMessage{
+                  MessageKind::kNotice,
+                  u"想定外エラー。残念。\r\n「" + PathText(link) +
+                      u"」はほかの利用者が共有フォルダーに置いたリンクなので、たどりません。"}));
+  EXPECT_EQ(ReadBytes(secret), "secret");
+  EXPECT_THAT(viewer.opened, ::testing::IsEmpty());
+}
 
 // The permission bits of the file open for writing behind descriptor fd, as another user would
 // meet them.
