@@ -433,7 +433,9 @@ bool OutputFile::Commit(bool sync_first) {
   const bool replacing = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (replacing) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-      (void)::fchown(fd, old.st_uid, old.st_gid);
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not allowed (not root): the new file stays this user's, as any file it writes.
+      }
     }
     ::fchmod(fd, old.st_mode & 0777);
   } else {

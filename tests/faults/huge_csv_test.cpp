@@ -94,9 +94,10 @@ TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) 
 
 // The field-count warning for a line of fifty million fields costs no more memory than the line:
 // the fields past the placeholders are counted, not kept. Where no sanitizer reserves address
-// space of its own, the child runs under a limit of twice the line's size beyond what it held
-// at its start, which keeping the fields (six times the line) would run out of.
-TEST_F(HugeLine, FiftyMillionFieldsAreCountedWithinTwiceTheLinesSize) {
+// space of its own, the child runs under a limit beyond what it held at its start: three times
+// the line, since the reader's line grows by doubling and holds the old and the new copy for a
+// moment; keeping the fields (six bytes for each byte of the line, doubled too) runs out of it.
+TEST_F(HugeLine, FiftyMillionFieldsAreCountedWithinThreeTimesTheLinesSize) {
   constexpr std::size_t kFields = 50000001;
   WriteRepeated(dir_ / "data.csv", {"", "a,", kFields - 1, "a\r\n"});
   constexpr std::size_t kLineSize = 2 * (kFields - 1) + 1;
@@ -104,12 +105,12 @@ TEST_F(HugeLine, FiftyMillionFieldsAreCountedWithinTwiceTheLinesSize) {
   const std::function<void()> limit;
 #else
   const std::function<void()> limit = [] {
-    // The address space at the start (statm's first figure, in pages) and twice the line.
+    // The address space at the start (statm's first figure, in pages) and three lines.
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     unsigned long pages = 0;
     if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::abort();
     std::fclose(statm);
-    const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + 2 * kLineSize;
+    const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + 3 * kLineSize;
     const rlimit limit{bytes, bytes};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) std::abort();
   };

@@ -4,10 +4,12 @@
 // and by the four signals that end a process from a terminal, a session or a pipe. Whatever ends
 // it, the program's folder holds only what it held before, and the earlier tmp.txt is intact.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -26,28 +28,31 @@ using test_support::kEarlierOutput;
 struct InterruptCase {
   const char* name;
   int signal;
-  bool named;    // a named temporary file, as where the file system has no unnamed ones
-  int delay_ms;  // after the temporary file is there
+  bool named;              // a named temporary file, as where the file system has no unnamed ones
+  std::uintmax_t written;  // bytes in the temporary file when the signal is sent
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
-// Whether the process pid has the temporary file open: by its name in the folder, or, unnamed,
-// as a deleted file of the folder among its descriptors.
-bool WritingTemporaryFile(pid_t pid, const std::filesystem::path& folder, bool named) {
+// The size of the temporary file that the process pid writes, found by its name in the folder,
+// or, unnamed, as a deleted file of the folder among its descriptors; -1 while there is none.
+std::intmax_t TemporaryFileSize(pid_t pid, const std::filesystem::path& folder, bool named) {
   std::error_code ec;
+  std::filesystem::path file;
   if (named) {
     for (const std::string& name : EntriesOf(folder)) {
-      if (name.ends_with(".part")) return true;
+      if (name.ends_with(".part")) file = folder / name;
     }
-    return false;
+  } else {
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+      const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ec);
+      if (!ec && target.native().starts_with((folder / "#").native())) file = entry.path();
+    }
   }
-  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
-    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ec);
-    if (!ec && target.native().starts_with((folder / "#").native())) return true;
-  }
-  return false;
+  struct stat st;
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) return -1;
+  return st.st_size;
 }
 
 class InterruptedRun : public FaultTest, public ::testing::WithParamInterface<InterruptCase> {};
@@ -72,11 +77,11 @@ TEST_P(InterruptedRun, LeavesTheFolderAsItWasAndTheEarlierOutputIntact) {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool writing = false;
-  while (!(writing = WritingTemporaryFile(pid, program_, c.named)) &&
+  while (!(writing = TemporaryFileSize(pid, program_, c.named) >=
+                     static_cast<std::intmax_t>(c.written)) &&
          std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
   ::kill(pid, c.signal);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -94,13 +99,13 @@ TEST_P(InterruptedRun, LeavesTheFolderAsItWasAndTheEarlierOutputIntact) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, InterruptedRun,
     ::testing::Values(InterruptCase{"KillAtOnce", SIGKILL, false, 0},
-                      InterruptCase{"KillAfterTenMilliseconds", SIGKILL, false, 10},
-                      InterruptCase{"KillAfterFiftyMilliseconds", SIGKILL, false, 50},
-                      InterruptCase{"TermUnnamed", SIGTERM, false, 10},
-                      InterruptCase{"IntNamed", SIGINT, true, 10},
-                      InterruptCase{"TermNamed", SIGTERM, true, 10},
-                      InterruptCase{"HupNamed", SIGHUP, true, 10},
-                      InterruptCase{"PipeNamed", SIGPIPE, true, 10}),
+                      InterruptCase{"KillAfterEightMegabytes", SIGKILL, false, 8 << 20},
+                      InterruptCase{"KillAfterSixtyMegabytes", SIGKILL, false, 60 << 20},
+                      InterruptCase{"TermUnnamed", SIGTERM, false, 4 << 20},
+                      InterruptCase{"IntNamed", SIGINT, true, 4 << 20},
+                      InterruptCase{"TermNamed", SIGTERM, true, 4 << 20},
+                      InterruptCase{"HupNamed", SIGHUP, true, 4 << 20},
+                      InterruptCase{"PipeNamed", SIGPIPE, true, 4 << 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

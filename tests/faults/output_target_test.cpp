@@ -96,8 +96,12 @@ TEST_P(OutputTarget, IsReplacedWrittenIntoOrRefusedByItsKind) {
     EXPECT_EQ(error, u"");
   }
   EXPECT_EQ(Kind(target), c.kind_after);
-  if (!c.file_after.empty()) EXPECT_EQ(ReadBytes(dir / "out.txt"), c.file_after);
-  if (received) EXPECT_EQ(received(), c.received);
+  if (!c.file_after.empty()) {
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), c.file_after);
+  }
+  if (received) {
+    EXPECT_EQ(received(), c.received);
+  }
   // Nothing else in the folder: no temporary file, and a written-into target was not replaced.
   std::vector<std::string> after = dir.Entries();
   if (before.empty()) after.erase(std::remove(after.begin(), after.end(), "out.txt"), after.end());
@@ -108,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, OutputTarget,
     ::testing::Values(
         TargetCase{"Missing", [](const TempDir& dir, auto&) { return dir / "out.txt"; }, "regular",
-                   kEvents},
+                   kEvents, ""},
         TargetCase{"RegularFile",
                    [](const TempDir& dir, auto&) {
                      WriteBytes(dir / "out.txt", "earlier");
                      return dir / "out.txt";
                    },
-                   "regular", kEvents},
+                   "regular", kEvents, ""},
         // The link stays, and the file it names gets the events.
         TargetCase{"LinkToARegularFile",
                    [](const TempDir& dir, auto&) {
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink("out.txt", dir / "link.txt");
                      return dir / "link.txt";
                    },
-                   "link", kEvents},
+                   "link", kEvents, ""},
         TargetCase{"Fifo",
                    [](const TempDir& dir, std::function<std::string()>& received) {
                      const std::filesystem::path fifo = dir / "fifo";
@@ -143,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                      return device;
                    },
-                   "character device"},
+                   "character device", "", ""},
         // Written through the descriptor itself: the pipe's reader gets the events.
         TargetCase{"DescriptorPath",
                    [](const TempDir&, std::function<std::string()>& received) {
@@ -299,7 +303,9 @@ TEST(TemporaryOutputFile, IsPrivateFromItsCreationAndEndsWithTheReplacedFilesOwn
   WriteBytes(target, "earlier");
   ::chmod(target.c_str(), 04755);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+  }
   const mode_t umask_before = ::umask(0);
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named" : "unnamed");
