@@ -2,6 +2,7 @@
 #include "file_io.h"
 
 #include <chrono>
+#include <mutex>
 #include <random>
 
 #include "system_reason.h"
@@ -40,6 +41,8 @@ bool IsStandardOutputName(const std::filesystem::path& path) {
 std::filesystem::path TemporaryName(const std::filesystem::path& target) {
   // The suffix only keeps temporary names of concurrent writers apart, so the clock does where
   // the system has no random source (random_device throws then).
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
   static std::minstd_rand random([] {
     try {
       return std::random_device()();

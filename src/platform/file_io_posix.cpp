@@ -345,6 +345,7 @@ bool OutputFile::OpenStream() {
 }
 
 bool OutputFile::OpenTemporary() {
+  unnamed_ = false;
   // A rename would replace even a file its owner protected.
   if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
     error_ = Describe(u"に書き込めませんでした", target_, errno);
@@ -352,7 +353,7 @@ bool OutputFile::OpenTemporary() {
   }
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && defined(AT_EMPTY_PATH)
   handle_ = g_named_only ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (handle_ >= 0) {
     unnamed_ = true;
@@ -441,6 +442,7 @@ bool OutputFile::Commit(bool sync_first) {
   } else {
     ::fchmod(fd, NewFileMode());
   }
+#if defined(O_TMPFILE) && defined(AT_EMPTY_PATH)
   if (unnamed_) {
     // Named only now, complete, and for the moment the rename takes.
     int err = 0;
@@ -462,6 +464,7 @@ bool OutputFile::Commit(bool sync_first) {
     }
     if (named_.empty()) return fail(u"に書き込めませんでした", err);
   }
+#endif
   Close();
 #ifdef __linux__
   // Only with a regular file: swapped with a folder, the old one could not be removed.
