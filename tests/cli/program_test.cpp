@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -250,6 +253,28 @@ TEST_P(CommandWithoutWindow, WritesIntoStandardOutputAndRefusesAFolder) {
   EXPECT_THAT(folder.out, IsEmpty());
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
 }
+
+#ifndef _WIN32
+// A link that another user put in a sticky folder anyone may write to is not followed: a usage
+// error naming the link, and the file it names keeps its bytes.
+TEST_P(CommandWithoutWindow, ALinkAnotherUserPutInASharedFolderIsAUsageError) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  WriteWork();
+  WriteBytes(dir_ / "secret.conf", "secret");
+  std::filesystem::create_directory(dir_ / "shared");
+  std::filesystem::permissions(dir_ / "shared", std::filesystem::perms(01777));
+  const std::filesystem::path link = dir_ / "shared" / "out.txt";
+  std::filesystem::create_symlink(dir_ / "secret.conf", link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const ProgramRun run = Run({"--generate", "work.mgp", "--output", "shared/out.txt"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(run.err, HasSubstr(Out(u"「") + link.string() +
+                                 Out(u"」はほかの利用者が共有フォルダーに置いたリンクなので、"
+                                     u"たどりません。")));
+  EXPECT_THAT(run.out, IsEmpty());
+  EXPECT_EQ(ReadBytes(dir_ / "secret.conf"), "secret");
+}
+#endif
 
 TEST_P(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
   WriteWork();
