@@ -200,6 +200,12 @@ TEST(WindowsFileReplacement, ConsoleDevicesAreWrittenIntoAndNothingIsLeft) {
         << ::testing::PrintToString(out.error());
   }
   EXPECT_THAT(Entries(dir.path()), ::testing::IsEmpty());
+  // The console itself, which a test run may not have to write into.
+  for (const wchar_t* console : {L"CON", L"con.txt", L"CONOUT$"}) {
+    EXPECT_EQ(PlanOutput(console).kind, OutputKind::kWrittenInto)
+        << std::filesystem::path(console).string();
+  }
+  EXPECT_EQ(PlanOutput(dir.path()).kind, OutputKind::kRefused);
 }
 
 }  // namespace
