@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "baselines.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -45,12 +46,15 @@ bool FileFloor(const Workload& workload, const std::vector<std::string_view>& bl
 }
 
 bool PageCacheFloor(const Workload& workload, const std::vector<std::string_view>& blocks) {
-  OutputFile out;
-  if (!out.CreateNew(workload.folder / "cache-floor.txt")) return false;
+  // A plain new file, unbuffered, so that each block is one write as in the run.
+  std::FILE* out = std::fopen((workload.folder / "cache-floor.txt").string().c_str(), "wb");
+  if (out == nullptr) return false;
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  bool written = true;
   for (std::string_view b : blocks) {
-    if (!out.Write(b.data(), b.size())) return false;
+    written = written && std::fwrite(b.data(), 1, b.size(), out) == b.size();
   }
-  return out.Close();
+  return std::fclose(out) == 0 && written;
 }
 
 void RemovePageCacheFloor(const Workload& workload) {

@@ -96,10 +96,24 @@ int Generate(const CommandLine& command, CommandServices& services) {
 
   const GenerationInput input{window.StartNumberText(), window.TemplateText(), window.CsvPath(),
                               window.CommaSelected(), window.TabSelected()};
-  const std::filesystem::path output =
-      command.output.empty() ? std::filesystem::path() : PathFromUtf16(FullPath(command.output));
-  // A typing slip in --output must not replace the user's own files with the events.
+  const bool to_standard_output = command.output == u"-";
+  const std::filesystem::path output = command.output.empty() || to_standard_output
+                                           ? PathFromUtf16(command.output)
+                                           : PathFromUtf16(FullPath(command.output));
+  // A folder, a socket or a link planted in a shared folder is refused before anything is read.
   if (!output.empty()) {
+    const OutputPlan plan = PlanOutput(output);
+    if (plan.kind == OutputKind::kRefused) {
+      const std::u16string named = DisplayPath(plan.refused);
+      return ReportUsageError(UsageError(
+          plan.error, plan.refusal == OutputRefusal::kSharedLink
+                          ? named + u" is a link another user put in a shared folder; it is not "
+                                    u"followed."
+                          : named + u" is not a regular file."));
+    }
+  }
+  // A typing slip in --output must not replace the user's own files with the events.
+  if (!output.empty() && !to_standard_output) {
     const std::u16string name = DisplayPath(output);
     if (SameFile(output, PathFromUtf16(settings))) {
       return ReportUsageError(UsageError(u"--output のファイルは設定ファイルそのものです: " + name,
@@ -117,7 +131,10 @@ int Generate(const CommandLine& command, CommandServices& services) {
   switch (outcome.kind) {
     case GenerationOutcome::Kind::kWritten:
       // Where the file went, for a script to pick up: the output folder depends on the copy.
-      WriteStandardStream(StandardStream::kOutput, DisplayPath(outcome.output) + u"\r\n");
+      // Standard output holds the events themselves.
+      if (!to_standard_output) {
+        WriteStandardStream(StandardStream::kOutput, DisplayPath(outcome.output) + u"\r\n");
+      }
       if (command.open && !services.viewer.OpenInViewer(outcome.output)) {
         services.messages.ShowMessage(MessageKind::kNotice, std::u16string(kUnexpectedError) +
                                                                 u"\r\n" + services.viewer.error());
@@ -364,7 +381,7 @@ std::u16string HelpText() {
       u"                      ウィンドウと同じ出力フォルダーの tmp.txt に書き出します。\r\n"
       u"                      メッセージは標準エラー出力に出ます。\r\n"
       u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。設定ファイルや\r\n"
-      u"                      CSV ファイルそのものには書き出しません。\r\n"
+      u"                      CSV ファイルそのものには書き出しません。- は標準出力です。\r\n"
       u"  --encoding 文字コード\r\n"
       u"                      cp932（Windows の Shift_JIS）か utf-8 で書き出します。\r\n"
       u"                      Windows では cp932、ほかでは utf-8 が既定です。\r\n"
@@ -386,7 +403,7 @@ std::u16string HelpText() {
       u"                      window, into tmp.txt in the window's output folder.\r\n"
       u"                      Messages go to the standard error stream.\r\n"
       u"  --output FILE       writes to FILE instead of tmp.txt; never to the settings file\r\n"
-      u"                      or the CSV file itself.\r\n"
+      u"                      or the CSV file itself. - is the standard output.\r\n"
       u"  --encoding ENCODING\r\n"
       u"                      writes cp932 (Shift_JIS as Windows writes it) or utf-8;\r\n"
       u"                      cp932 on Windows and utf-8 elsewhere by default.\r\n"

@@ -146,14 +146,29 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 
 std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields) const {
   fields.clear();
+  const bool literal =
+      kLiteralPassesOnly || !cut_bytes_ || line.size() > std::numeric_limits<std::uint32_t>::max();
+  // Fields past the placeholders are counted, not kept: a line of commas would cost six times its
+  // size in fields (twelve bytes for every two) only to show a warning. The delimiter is a
+  // character of its own, never part of a pair, so its bytes are the cuts.
+  const int delimiter = DelimiterByte(delimiter_);
+  if (delimiter >= 0 && (literal || line.size() > kCountedFirst)) {
+    const std::size_t count = static_cast<std::size_t>(std::count(line.begin(), line.end(),
+                                                                  static_cast<char>(delimiter))) +
+                              1;
+    if (literal || count != static_cast<std::size_t>(compiled_.count())) return count;
+  }
   // A field's place in the line is kept in 32 bits: a longer line is cut only after decoding.
-  if (kLiteralPassesOnly || !cut_bytes_ ||
-      line.size() > std::numeric_limits<std::uint32_t>::max()) {
+  if (literal) {
     std::u16string decoded;
     AppendDecodedCp932(line, decoded);
-    std::vector<std::u16string> split;
-    SplitFields(decoded, delimiter_, split);
-    return split.size();
+    if (delimiter_.empty()) return 1;
+    std::size_t count = 1;
+    for (std::size_t hit = decoded.find(delimiter_); hit != std::u16string::npos;
+         hit = decoded.find(delimiter_, hit + delimiter_.size())) {
+      ++count;
+    }
+    return count;
   }
   scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields);
   return fields.size();

@@ -75,6 +75,8 @@ class EventAssembler {
   // delimiter does not allow cutting bytes, or the line is over 4 GiB. Scan and AppendEvent may run
   // on different threads.
   std::size_t Scan(std::string_view line, ScannedFields& fields) const;
+  // Lines longer than this are counted before their fields are kept.
+  static constexpr std::size_t kCountedFirst = 64 * 1024;
   // Appends the event of a line that Scan found to have one field per placeholder, followed by
   // CR LF: in code page 932 the bytes that WriteTextLine writes for ExpandEvent's text.
   Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,

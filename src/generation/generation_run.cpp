@@ -58,6 +58,10 @@ struct RunSetup {
   std::u16string delimiter;
   std::filesystem::path target;
   OutputEncoding encoding;
+  // A FIFO, a device or a descriptor cannot take back what it was given: the whole file is first
+  // read with every check but nothing written, so that a warning leaves it untouched and a second
+  // reading in another format does not write the events twice.
+  bool written_into = false;
 };
 
 // The first character of the text that code page 932 cannot hold, a surrogate pair as one.
@@ -78,7 +82,10 @@ using PassResult = std::variant<GenerationOutcome, TextFormat>;
 
 // One reading of the CSV file in one format, to its end or its first warning, with tmp.txt
 // replaced only at the end.
-PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format) {
+// check_only: the checks alone, with nothing written; a pass that finds nothing to stop the run
+// then ends with an outcome kWritten.
+PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format,
+                        bool check_only) {
   csv.SetFormat(format);
   const bool utf8 = format.encoding == TextFormat::Encoding::kUtf8;
   // The format the bytes seen so far show; the file is read ahead in blocks, so a byte that
@@ -96,7 +103,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   // passed its checks. A failing write is not reported at once: the remaining lines are still
   // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
   FileReplacement output(setup.target);
-  output.Begin();
+  if (!check_only) output.Begin();
   EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
                            setup.encoding);
   // The events of about a megabyte of lines go to the file at a time, so memory stays the same
@@ -149,6 +156,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       return Warning(OverflowWarning(position));
     }
     any_event = true;
+    if (check_only) continue;
     // Empty CSV lines become empty output lines only when an event follows them.
     for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
     assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
@@ -172,8 +180,9 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   if (csv.failed()) return Notice(csv.error());
   // The last block can still change the format: a character cut off at the very end.
   if (format_now() != format) return format_now();
-  csv.Close();
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
+  if (check_only) return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, {}};
+  csv.Close();
   output.Write(block.bytes());
   if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
   GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output.target()};
@@ -220,9 +229,19 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
     if (!folder) return Notice(services.output_folder.error());
     target = *folder / std::filesystem::path(kOutputFileName);
   }
+  // Before anything is read: a folder, a socket or a link planted in a shared folder is never
+  // written to, whatever the CSV file holds.
+  const OutputPlan plan = PlanOutput(target);
+  if (plan.kind == OutputKind::kRefused) return Notice(plan.error);
   // The events must never take the place of the data they are made from (a CSV named tmp.txt).
   if (SameFile(target, csv_path)) return Warning(u"CSVファイルと出力ファイルが同じです。");
-  const RunSetup setup{input, *start, count, Delimiter(input), std::move(target), encoding};
+  const RunSetup setup{input,
+                       *start,
+                       count,
+                       Delimiter(input),
+                       std::move(target),
+                       encoding,
+                       plan.kind == OutputKind::kWrittenInto};
 
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());
@@ -231,10 +250,18 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   // UTF-8 found not to be (for good), a file without CR found to have one (for good).
   const bool mark = csv.SkipUtf8Mark();
   TextFormat format = csv.watch().Format(mark);
+  bool check_only = setup.written_into;
   for (;;) {
-    PassResult result = GeneratePass(setup, csv, format);
+    PassResult result = GeneratePass(setup, csv, format, check_only);
     if (auto* outcome = std::get_if<GenerationOutcome>(&result)) {
       if (outcome->kind != GenerationOutcome::Kind::kWritten) return std::move(*outcome);
+      if (check_only) {
+        // Every byte has been seen, so the format stays as it is.
+        check_only = false;
+        if (!csv.Rewind()) return Notice(csv.error());
+        format.mark = csv.SkipUtf8Mark();
+        continue;
+      }
       // Before the viewer, which would cover it.
       if (!outcome->message.empty()) {
         services.messages.ShowMessage(MessageKind::kNotice, outcome->message);

@@ -67,45 +67,83 @@ class InputFile : public SystemFile {
   void NotRegularFile();
 };
 
-// A new file, written and closed, that may then take the place of another. Every operation
-// reports failure as false, with the description in error().
+// What an output path is, looked at before anything is read: a missing path or a regular file is
+// replaced as a whole; a FIFO, a character device (a terminal, /dev/null), a path that names a
+// descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N; CON and NUL on Windows) and "-", standard
+// output, are written into and never replaced; anything else is refused. Links on the way are
+// followed only where the system's rule for links in shared folders lets this process follow
+// them: a link that another user put in a sticky folder anyone may write to could point the
+// output at any file this process may write.
+enum class OutputKind { kReplaced, kWrittenInto, kRefused };
+enum class OutputRefusal { kNone, kNotRegularFile, kSharedLink };
+struct OutputPlan {
+  OutputKind kind = OutputKind::kReplaced;
+  // The file replaced or written into: a link's target where a link was followed, so that the
+  // link stays.
+  std::filesystem::path file;
+  OutputRefusal refusal = OutputRefusal::kNone;
+  std::filesystem::path refused;  // the path or the link the refusal names
+  std::u16string error;           // the refusal as the messages give it
+  // A descriptor of this process to write into, or a console device on Windows.
+  std::intptr_t stream = -1;
+};
+OutputPlan PlanOutput(const std::filesystem::path& path);
+// A refused plan with the message for it; for each system's PlanOutput.
+OutputPlan RefusedOutput(OutputRefusal refusal, const std::filesystem::path& named);
+
+// The name that means standard output.
+bool IsStandardOutputName(const std::filesystem::path& path);
+
+// The output itself. A replacement is written to a temporary file in the target's folder that no
+// other user can open (mode 0600 from its creation) and that is never left behind, whatever ends
+// the run: unnamed where the system allows it, else named and removed on SIGINT, SIGTERM, SIGHUP
+// and SIGPIPE (on Windows, deleted on close until it is renamed by its handle). Only once complete
+// does it get the replaced file's permission bits (no setuid, setgid or sticky bit) and owner,
+// where the process may set them, or those of a new file. Every operation reports failure as
+// false, with the description in error(), which names the file the user knows.
 class OutputFile : public SystemFile {
  public:
   OutputFile() = default;
   ~OutputFile();
 
-  // Makes this file, once written, the replacement for target: a link there is followed to the
-  // file it names (target() then names that file), so that the link stays; from now on failures
-  // name target, the file the user knows. False when a file there may not be written, since a
-  // rename would replace even a file its owner protected, or when a folder is in the way.
+  // Looks at the target (PlanOutput); false when it is refused.
   bool AimAt(const std::filesystem::path& target);
   const std::filesystem::path& target() const { return target_; }
+  bool written_into() const { return plan_.kind == OutputKind::kWrittenInto; }
 
-  // Creates a file that must not exist yet; name_taken() tells a name already in use from other
-  // failures. It takes the permissions of the target where there is one.
-  bool CreateNew(const std::filesystem::path& path);
-  bool name_taken() const { return name_taken_; }
+  // The temporary file, or the FIFO, device or descriptor written into.
+  bool Open();
   bool Write(const char* data, std::size_t size);
-  // Makes the data durable before the file takes the place of another.
-  bool Sync();
-  bool Close();
-  // Puts the closed file in the target's place in one step; the target keeps its old content
-  // if this fails.
-  bool ReplaceTarget();
-  // The same for a file that need not reach the disk at once. On Linux the two names are swapped
-  // and the old file is then removed: replacing a file by rename makes some file systems (ext4)
-  // start writing the new one out at once, which swapping does not. At every moment the target
-  // names the old or the new file. Where swapping is not possible, as ReplaceTarget.
-  bool ReplaceTargetWithoutWriteOut();
+  // sync_first: the data reaches the disk before the rename, for files the user keeps. Without
+  // it, on Linux the two names are swapped and the old file is then removed: replacing a file by
+  // rename makes some file systems (ext4) start writing the new one out at once, which swapping
+  // does not. At every moment the target names the old or the new file, and it keeps its old
+  // content if this fails.
+  bool Commit(bool sync_first);
+  // Closes and removes the temporary file; the target stays as it was.
+  void Abandon();
 
  private:
-  const std::filesystem::path& Named() const { return target_.empty() ? path_ : target_; }
-  // CreateNew's part of each system, for a path without NUL.
-  bool CreatePath(const std::filesystem::path& path);
+  bool OpenTemporary();
+  bool OpenStream();
+  void Close();
+  // Takes the temporary file's name out of the way of the signals' clean-up, and removes it.
+  void ForgetName(bool remove);
 
+  OutputPlan plan_;
   std::filesystem::path target_;
-  bool name_taken_ = false;
+  std::filesystem::path named_;  // the temporary file's name while it has one
+  int slot_ = -1;                // its place among the names removed on a signal
+  bool unnamed_ = false;
 };
+
+// Makes every temporary file a named one, as on a file system without unnamed files: for the
+// tests of the clean-up on signals.
+void UseNamedTemporaryFiles(bool named);
+
+// A name for a temporary file beside target: hidden, the target's own name cut short (so that a
+// name near the system's limit still leaves room), and a random part.
+std::filesystem::path TemporaryName(const std::filesystem::path& target);
 
 void RemoveFileQuietly(const std::filesystem::path& path);
 

@@ -2,30 +2,12 @@
 #include "text_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <random>
 
 #include "cp932.h"
 #include "unicode.h"
 
 namespace mogurappa {
-namespace {
-
-constexpr std::size_t kNameKept = 64;
-
-// The suffix only keeps temporary names of concurrent writers apart, so the clock does where
-// the system has no random source (random_device throws then).
-unsigned RandomSeed() {
-  try {
-    return std::random_device()();
-  } catch (...) {
-    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-}
-
-}  // namespace
-
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
   block_offset_ = watched_ = 0;
@@ -163,28 +145,10 @@ bool FileReplacement::Fail(const std::u16string& error) {
 bool FileReplacement::Begin() {
   if (!file_.AimAt(target_)) return Fail(file_.error());
   target_ = file_.target();
-  std::minstd_rand random(RandomSeed());
-  std::uniform_int_distribution<unsigned> digit(0, 15);
-  const std::filesystem::path folder = target_.parent_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // A dot in front keeps the temporary file out of the way in the folder view while it lives.
-    std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix.push_back("0123456789abcdef"[digit(random)]);
-    // The target's own name, cut short so that a name near the system's limit still leaves room
-    // for the additions.
-    std::filesystem::path name(".");
-    name += target_.filename().native().substr(0, kNameKept);
-    name += "." + suffix + ".part";
-    temporary_ = folder / name;
-    if (file_.CreateNew(temporary_)) {
-      open_ = true;
-      buffer_.reserve(kBufferSize);
-      return true;
-    }
-    if (!file_.name_taken()) break;
-  }
-  temporary_.clear();
-  return Fail(file_.error());
+  if (!file_.Open()) return Fail(file_.error());
+  open_ = true;
+  buffer_.reserve(kBufferSize);
+  return true;
 }
 
 bool FileReplacement::Flush() {
@@ -228,20 +192,14 @@ bool FileReplacement::WriteTextLine(std::u16string_view text) {
 bool FileReplacement::Commit(Durability durability) {
   if (failed_ || !open_) return false;
   if (!Flush()) return false;
-  if (durability == Durability::kSyncFirst && !file_.Sync()) return Fail(file_.error());
-  if (!file_.Close()) return Fail(file_.error());
-  const bool replaced = durability == Durability::kSyncFirst ? file_.ReplaceTarget()
-                                                             : file_.ReplaceTargetWithoutWriteOut();
-  if (!replaced) return Fail(file_.error());
+  if (!file_.Commit(durability == Durability::kSyncFirst)) return Fail(file_.error());
   open_ = false;
-  temporary_.clear();
   return true;
 }
 
 void FileReplacement::Abandon() {
   if (!open_) return;
-  file_.Close();
-  RemoveFileQuietly(temporary_);
+  file_.Abandon();
   open_ = false;
   buffer_.clear();
 }

@@ -78,7 +78,7 @@ class TextReader {
 // Writes a file that takes the place of `target` as a whole or not at all: the text goes to a
 // new temporary file in the same folder, which is renamed over the target on Commit. Until
 // then, and whenever anything fails, the target keeps its old content; the temporary file is
-// removed unless it was committed.
+// never left behind. A FIFO, a device or a descriptor is written into instead (OutputFile).
 class FileReplacement {
  public:
   static constexpr std::size_t kBufferSize = 1 << 20;
@@ -96,7 +96,7 @@ class FileReplacement {
   bool WriteTextLine(std::u16string_view text);
   // kSyncFirst: the data reaches the disk before the rename, for files the user keeps; tmp.txt
   // is made again at will and need not wait for the disk, and its names are swapped where the
-  // system can (OutputFile::ReplaceTargetWithoutWriteOut).
+  // system can (OutputFile::Commit).
   enum class Durability { kSyncFirst, kNoSync };
   bool Commit(Durability durability);
   void Abandon();
@@ -104,14 +104,13 @@ class FileReplacement {
   bool failed() const { return failed_; }
   const std::u16string& error() const { return error_; }
   const std::filesystem::path& target() const { return target_; }
-  const std::filesystem::path& temporary() const { return temporary_; }
+  bool written_into() const { return file_.written_into(); }
 
  private:
   bool Flush();
   bool Fail(const std::u16string& error);
 
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
   OutputFile file_;
   std::string buffer_;
   bool open_ = false;

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -220,6 +223,58 @@ TEST_P(CommandWithoutWindow, AnOutputThatIsTheCsvOrTheSettingsFileIsAUsageError)
   EXPECT_EQ(ReadBytes(dir_ / "data.csv"), kCsv);
   EXPECT_EQ(ReadBytes(dir_ / "work.mgp"), Settings("0007", "data.csv", "True", "X=#1#\r\nY=#2#"));
 }
+
+// Standard output and the descriptors that name it get the events themselves: "-" prints no path
+// after them, since the stream is the file. A folder is refused before anything is read.
+TEST_P(CommandWithoutWindow, WritesIntoStandardOutputAndRefusesAFolder) {
+  WriteWork();
+  const ProgramRun dash = Run({"--generate", "work.mgp", "--output", "-"});
+  EXPECT_EQ(dash.exit_status, 0) << dash.err;
+  EXPECT_EQ(dash.out, kEventsAsWritten);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "-"));
+#ifndef _WIN32
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    const ProgramRun run = Run({"--generate", "work.mgp", "--output", name});
+    EXPECT_EQ(run.exit_status, 0) << name << run.err;
+    EXPECT_EQ(run.out, kEventsAsWritten + name + kNewline) << name;
+  }
+#endif
+  // A line that stops the run leaves the stream as empty as a file would stay unchanged.
+  WriteBytes(dir_ / "data.csv", kCsv + "c,d,e\r\n");
+  const ProgramRun warned = Run({"--generate", "work.mgp", "--output", "-"});
+  EXPECT_EQ(warned.exit_status, 1);
+  EXPECT_THAT(warned.out, IsEmpty());
+
+  std::filesystem::create_directory(dir_ / "folder");
+  const ProgramRun folder = Run({"--generate", "work.mgp", "--output", "folder"});
+  EXPECT_EQ(folder.exit_status, 2);
+  EXPECT_THAT(folder.err, HasSubstr(Out(u"「") + (dir_ / "folder").string() +
+                                    Out(u"」は通常のファイルではありません。")));
+  EXPECT_THAT(folder.out, IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+}
+
+#ifndef _WIN32
+// A link that another user put in a sticky folder anyone may write to is not followed: a usage
+// error naming the link, and the file it names keeps its bytes.
+TEST_P(CommandWithoutWindow, ALinkAnotherUserPutInASharedFolderIsAUsageError) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  WriteWork();
+  WriteBytes(dir_ / "secret.conf", "secret");
+  std::filesystem::create_directory(dir_ / "shared");
+  std::filesystem::permissions(dir_ / "shared", std::filesystem::perms(01777));
+  const std::filesystem::path link = dir_ / "shared" / "out.txt";
+  std::filesystem::create_symlink(dir_ / "secret.conf", link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const ProgramRun run = Run({"--generate", "work.mgp", "--output", "shared/out.txt"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(run.err, HasSubstr(Out(u"「") + link.string() +
+                                 Out(u"」はほかの利用者が共有フォルダーに置いたリンクなので、"
+                                     u"たどりません。")));
+  EXPECT_THAT(run.out, IsEmpty());
+  EXPECT_EQ(ReadBytes(dir_ / "secret.conf"), "secret");
+}
+#endif
 
 TEST_P(CommandWithoutWindow, OptionsMayTakeTheirFileAfterAnEqualsSign) {
   WriteWork();

@@ -2,7 +2,12 @@
 
 // CSV files of extreme shape: one line of 200 MiB, and a million empty lines. Each run happens in
 // a child process, whose peak memory the test prints (it is measured, not judged, here).
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include "fault_fixture.h"
@@ -83,6 +88,42 @@ TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) 
               ElementsAre(ShownMessage{
                   MessageKind::kWarning,
                   u"最大置換番号#1#　と　CSVファイル1行目の項目数2が一致していません。\r\n"
+                  u"読込を中止します。"}));
+  ExpectNothingLost(run);
+}
+
+// The field-count warning for a line of fifty million fields costs no more memory than the line:
+// the fields past the placeholders are counted, not kept. Where no sanitizer reserves address
+// space of its own, the child runs under a limit beyond what it held at its start: three times
+// the line, since the reader's line grows by doubling and holds the old and the new copy for a
+// moment; keeping the fields (six bytes for each byte of the line, doubled too) runs out of it.
+TEST_F(HugeLine, FiftyMillionFieldsAreCountedWithinThreeTimesTheLinesSize) {
+  constexpr std::size_t kFields = 50000001;
+  WriteRepeated(dir_ / "data.csv", {"", "a,", kFields - 1, "a\r\n"});
+  constexpr std::size_t kLineSize = 2 * (kFields - 1) + 1;
+#if defined(__SANITIZE_ADDRESS__)
+  const std::function<void()> limit;
+#else
+  const std::function<void()> limit = [] {
+    // The address space at the start (statm's first figure, in pages) and three lines.
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::abort();
+    std::fclose(statm);
+    const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + 3 * kLineSize;
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::abort();
+  };
+#endif
+  const ChildRun run =
+      test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_, limit);
+  ASSERT_TRUE(run.completed) << run.failure;
+  ReportPeak("a 100 MB line of 50,000,001 fields", run);
+  EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
+  EXPECT_THAT(run.shown,
+              ElementsAre(ShownMessage{
+                  MessageKind::kWarning,
+                  u"最大置換番号#1#　と　CSVファイル1行目の項目数50000001が一致していません。\r\n"
                   u"読込を中止します。"}));
   ExpectNothingLost(run);
 }

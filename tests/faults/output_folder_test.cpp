@@ -51,6 +51,7 @@ struct UnwritableCase {
   std::function<bool(const std::filesystem::path& program)> prepare;
   std::u16string_view reason;
   bool earlier_output_visible = true;  // false where the child's own mount hides it
+  bool names_folder = false;           // the folder refuses the new file: the user must see that
 };
 
 // A mount of the child's own, which neither the test nor any other process sees.
@@ -92,8 +93,9 @@ TEST_P(UnwritableOutput, IsAnUnexpectedErrorNamingTmpTxt) {
   }
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
-  EXPECT_THAT(run.shown,
-              ElementsAre(ShownMessage{MessageKind::kNotice, NotWritten(Output(), c.reason)}));
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
+                             MessageKind::kNotice,
+                             NotWritten(c.names_folder ? program_ : Output(), c.reason)}));
   EXPECT_THAT(run.opened, ::testing::IsEmpty());
   EXPECT_THAT(LeftoverTemporaryFiles(program_), ::testing::IsEmpty());
   if (c.earlier_output_visible) {
@@ -116,15 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                          test_support::BecomeNobody();
                          return true;
                        },
-                       reason::kNoPermission},
+                       reason::kNoPermission, true, true},
         UnwritableCase{"ReadOnlyFileSystem", nullptr, ReadOnlyBind, reason::kReadOnly},
-        UnwritableCase{"DiskFull", nullptr, SmallDisk, reason::kDiskFull, false},
-        UnwritableCase{"FolderNamedTmpTxt",
-                       [](const auto& program) {
-                         std::filesystem::remove(program / "tmp.txt");
-                         std::filesystem::create_directory(program / "tmp.txt");
-                       },
-                       [](const auto&) { return true; }, reason::kIsFolder, false}),
+        UnwritableCase{"DiskFull", nullptr, SmallDisk, reason::kDiskFull, false}),
     test_support::CaseName());
 
 // In a sticky folder anyone may create files, but only the owner of tmp.txt may replace it: the

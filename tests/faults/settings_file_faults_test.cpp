@@ -156,6 +156,7 @@ struct SaveFaultCase {
   bool as_nobody;
   std::u16string_view what;
   std::u16string_view reason;
+  bool names_folder = false;  // the folder refuses the new file, so the description names it
 };
 
 class SaveFault : public SettingsFault, public ::testing::WithParamInterface<SaveFaultCase> {};
@@ -168,10 +169,24 @@ TEST_P(SaveFault, NamesTheChosenFileWithAJapaneseReason) {
   const std::filesystem::path chosen = folder_ / c.chosen;
   const SettingsRun run = RunInChild(Command::kSave, chosen, c.as_nobody ? BecomeNobody : nullptr);
   ASSERT_TRUE(run.completed) << run.failure;
-  EXPECT_THAT(run.shown,
-              ElementsAre(ShownMessage{MessageKind::kWarning, NotSaved(chosen, c.what, c.reason)}));
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{
+                             MessageKind::kWarning,
+                             NotSaved(c.names_folder ? folder_ : chosen, c.what, c.reason)}));
   EXPECT_EQ(run.after, kBefore);
   EXPECT_EQ(test_support::ReadBytes(Earlier()), kEarlierBytes);
+}
+
+// A folder of the chosen name is no file to replace, and the save says so before writing.
+TEST_F(SettingsFault, AFolderOfTheChosenNameIsNotAFile) {
+  const std::filesystem::path chosen = folder_ / "dir.mgp";
+  std::filesystem::create_directory(chosen);
+  const SettingsRun run = RunInChild(Command::kSave, chosen);
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kWarning,
+                                                  u"設定ファイルを保存できませんでした。\r\n「" +
+                                                      PathText(chosen) +
+                                                      u"」は通常のファイルではありません。"}));
+  EXPECT_THAT(EntriesOf(folder_), ::testing::UnorderedElementsAre("old.mgp", "dir.mgp"));
 }
 
 const auto kReadOnlyFolder = [](const std::filesystem::path& folder) {
@@ -184,15 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
     Reasons, SaveFault,
     ::testing::Values(
         SaveFaultCase{"ReplacingInAReadOnlyFolder", "old.mgp", kReadOnlyFolder, true,
-                      u"に書き込めませんでした", reason::kNoPermission},
+                      u"に書き込めませんでした", reason::kNoPermission, true},
         SaveFaultCase{"NewFileInAReadOnlyFolder", "new.mgp", kReadOnlyFolder, true,
-                      u"に書き込めませんでした", reason::kNoPermission},
+                      u"に書き込めませんでした", reason::kNoPermission, true},
         SaveFaultCase{"MissingFolder", "gone/new.mgp", nullptr, false, u"に書き込めませんでした",
                       reason::kNotFound},
-        SaveFaultCase{
-            "AFolderOfThatName", "dir.mgp",
-            [](const auto& folder) { std::filesystem::create_directory(folder / "dir.mgp"); },
-            false, u"に書き込めませんでした", reason::kIsFolder},
         // The temporary file's name is kept short, so the chosen name itself is too long.
         SaveFaultCase{"NameTooLong", std::string(300, 'n') + ".mgp", nullptr, false,
                       u"を置き換えられませんでした", reason::kNameTooLong}),

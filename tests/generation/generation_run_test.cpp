@@ -555,13 +555,26 @@ TEST_F(GenerationRun, AnOutputFolderThatCannotBeWrittenIsAnUnexpectedError) {
 }
 
 TEST_F(GenerationRun, ALineWarningWinsOverAnOutputThatCannotBeWritten) {
-  std::filesystem::create_directory(Output());
-  Run(Input(u"9000", u"#1#", Csv("a\r\nb\r\nc,d")));
+  GenerationServices services{messages_, viewer_, folder_};
+  RunGeneration(Input(u"9000", u"#1#", Csv("a\r\nb\r\nc,d")), services, dir_ / "gone" / "tmp.txt");
   EXPECT_THAT(messages_.shown,
               ElementsAre(ShownMessage{
                   MessageKind::kWarning,
                   u"最大置換番号#1#　と　CSVファイル3行目の項目数2が一致していません。\r\n"
                   u"読込を中止します。"}));
+}
+
+// A folder where tmp.txt should be is no file to replace: said before the CSV file is read, so
+// even a line that would stop the run gives no warning.
+TEST_F(GenerationRun, AFolderNamedTmpTxtIsRefusedBeforeTheCsvFileIsRead) {
+  std::filesystem::create_directory(Output());
+  Run(Input(u"9000", u"#1#", Csv("a\r\nb\r\nc,d")));
+  EXPECT_THAT(messages_.shown,
+              ElementsAre(ShownMessage{MessageKind::kNotice,
+                                       kUnexpected + (u"「" + PathText(Output()) +
+                                                      u"」は通常のファイルではありません。")}));
+  EXPECT_TRUE(std::filesystem::is_directory(Output()));
+  EXPECT_THAT(viewer_.opened, ::testing::IsEmpty());
 }
 
 #ifndef _WIN32

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,65 @@ TEST(WindowsFileReplacement, FailuresNameTheChosenFileWithAJapaneseReason) {
   std::filesystem::create_directory(folder);
   FileReplacement in_the_way(folder);
   EXPECT_FALSE(in_the_way.Begin());
-  EXPECT_EQ(in_the_way.error(), u"「" + Text(folder.native()) + u"」に書き込めませんでした（" +
-                                    reason::kIsFolder + u"）");
+  EXPECT_EQ(in_the_way.error(),
+            u"「" + Text(folder.native()) + u"」は通常のファイルではありません。");
+}
+
+std::vector<std::wstring> Entries(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().native());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The temporary file is deleted when its handle closes until it is renamed, so a process ended
+// without any chance to clean up (TerminateProcess: the task manager, a logoff) leaves nothing.
+TEST(WindowsFileReplacement, AProcessEndedFromOutsideLeavesNoTemporaryFile) {
+  TempDir dir;
+  const std::filesystem::path target = dir / L"tmp.txt";
+  const std::filesystem::path marker = dir / L"writing";
+  WriteBytes(target, "earlier");
+  std::wstring command = L"\"" MOGURAPPA_REPLACEMENT_HOLDER L"\" \"" + target.native() + L"\" \"" +
+                         marker.native() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  for (int i = 0; i < 2000 && !std::filesystem::exists(marker); ++i) Sleep(10);
+  ASSERT_TRUE(std::filesystem::exists(marker)) << "the holder never began writing";
+  // The temporary file is there while the holder lives.
+  EXPECT_EQ(Entries(dir.path()).size(), 3u);
+  TerminateProcess(process.hProcess, 1);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_THAT(Entries(dir.path()), ::testing::ElementsAre(L"tmp.txt", L"writing"));
+  EXPECT_EQ(ReadBytes(target), "earlier");
+}
+
+// The console devices are written into, in any folder, never replaced.
+TEST(WindowsFileReplacement, ConsoleDevicesAreWrittenIntoAndNothingIsLeft) {
+  TempDir dir;
+  for (const std::filesystem::path& device :
+       {dir / L"NUL", std::filesystem::path(L"NUL"), std::filesystem::path(L"nul.txt")}) {
+    SCOPED_TRACE(device.string());
+    FileReplacement out(device);
+    ASSERT_TRUE(out.Begin()) << ::testing::PrintToString(out.error());
+    EXPECT_TRUE(out.written_into());
+    EXPECT_TRUE(out.WriteTextLine(u"CE_9000 { "));
+    EXPECT_TRUE(out.Commit(FileReplacement::Durability::kSyncFirst))
+        << ::testing::PrintToString(out.error());
+  }
+  EXPECT_THAT(Entries(dir.path()), ::testing::IsEmpty());
+  // The console itself, which a test run may not have to write into.
+  for (const wchar_t* console : {L"CON", L"con.txt", L"CONOUT$"}) {
+    EXPECT_EQ(PlanOutput(console).kind, OutputKind::kWrittenInto)
+        << std::filesystem::path(console).string();
+  }
+  EXPECT_EQ(PlanOutput(dir.path()).kind, OutputKind::kRefused);
 }
 
 }  // namespace
