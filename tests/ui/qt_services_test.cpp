@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -353,10 +355,31 @@ TEST(QtFileDialogs, CancelIsNoChoice) {
 // The folder of the last choice outlives the run, in the preferences (here the test's own
 // folder, set up by the test program's main).
 TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
-  test_support::TempDir dir;
+  // With none remembered, or the remembered one gone, the first dialog opens where the user keeps
+  // files: never in the current folder, the program's own when it starts from its icon.
+#ifdef _WIN32
+  const QString first = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+  const QString first = QDir::homePath();
+#endif
+  ASSERT_FALSE(first.isEmpty());
+  const std::u16string first_folder = QDir::toNativeSeparators(first).toStdU16String();
+  EXPECT_EQ(QDir::toNativeSeparators(FirstDialogFolder()).toStdU16String(), first_folder);
   QtFolderMemory{}.RememberFolder(u"");
-  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), u"");
-  const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), first_folder);
+
+  std::u16string folder;
+  {
+    test_support::TempDir dir;
+    folder =
+        QDir::toNativeSeparators(QString::fromStdWString(dir.path().wstring())).toStdU16String();
+    QtFolderMemory{}.RememberFolder(folder);
+    EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+  }
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), first_folder) << "the remembered folder is gone";
+
+  test_support::TempDir dir;
+  folder = QDir::toNativeSeparators(QString::fromStdWString(dir.path().wstring())).toStdU16String();
   QtFolderMemory{}.RememberFolder(folder);
   EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
 #ifndef _WIN32

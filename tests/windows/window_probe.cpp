@@ -10,6 +10,7 @@
 //   window_probe clip FILE      puts FILE's UTF-8 text on the clipboard, as another program would
 //   window_probe paste          prints the clipboard's text, as another program would paste it
 //   window_probe shortcut LNK   prints the program the shortcut LNK starts
+//   window_probe shortcut-folder LNK   prints the folder the shortcut LNK starts it in
 //   window_probe reg KEY [NAME] prints the text value NAME (none: the default one) of the key KEY
 //                               under HKEY_CURRENT_USER; exits 1 when there is no such key or value
 // Text is printed in UTF-8 (Wine's reg.exe prints Japanese as "?").
@@ -115,7 +116,8 @@ int PrintClipboard() {
   return status;
 }
 
-int PrintShortcutTarget(const wchar_t* shortcut) {
+// The program the shortcut starts, or (folder) the folder it starts it in.
+int PrintShortcut(const wchar_t* shortcut, bool folder) {
   CoInitialize(nullptr);
   IShellLinkW* link = nullptr;
   IPersistFile* file = nullptr;
@@ -125,7 +127,8 @@ int PrintShortcutTarget(const wchar_t* shortcut) {
                                  reinterpret_cast<void**>(&link))) &&
       SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
       SUCCEEDED(file->Load(shortcut, STGM_READ)) &&
-      SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
+      SUCCEEDED(folder ? link->GetWorkingDirectory(target, MAX_PATH)
+                       : link->GetPath(target, MAX_PATH, nullptr, 0))) {
     PrintUtf8(target);
     status = 0;
   } else {
@@ -164,7 +167,8 @@ int main() {
   }
   if (what == L"clip" && argc == 3) return PutOnClipboard(argv[2]);
   if (what == L"paste" && argc == 2) return PrintClipboard();
-  if (what == L"shortcut" && argc == 3) return PrintShortcutTarget(argv[2]);
+  if (what == L"shortcut" && argc == 3) return PrintShortcut(argv[2], false);
+  if (what == L"shortcut-folder" && argc == 3) return PrintShortcut(argv[2], true);
   if (what == L"reg" && (argc == 3 || argc == 4)) {
     return PrintRegistryText(argv[2], argc == 4 ? argv[3] : nullptr);
   }
@@ -190,6 +194,6 @@ int main() {
   std::fprintf(
       stderr,
       "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE | "
-      "paste | shortcut LNK | reg KEY [NAME]\n");
+      "paste | shortcut LNK | shortcut-folder LNK | reg KEY [NAME]\n");
   return 1;
 }

@@ -74,8 +74,11 @@ Section
   ${EndIf}
 
   !insertmacro InstallFiles
-  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  ; The shortcut's working folder is the output path: the user's documents, never the program's
+  ; own folder, where a name typed into a dialog would be saved among the program's files. The
+  ; finish page starts the program there too.
+  SetOutPath "$DOCUMENTS"
   CreateShortCut "${SHORTCUT}" "$INSTDIR\${PROGRAM}"
 
   ; .mgp, for this user: opens the window with the file loaded.
