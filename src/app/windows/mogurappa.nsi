@@ -59,19 +59,30 @@ VIAddVersionKey /LANG=${LANG_JAPANESE} "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "ProductVersion" "${VERSION}"
 
-Section
-  ; An earlier version in the folder is taken away first by its own uninstaller, which knows its
-  ; files; /upgrade leaves the registry and the user's data alone, and _?= makes it run in place
-  ; and be waited for.
-  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    ExecWait '"$INSTDIR\${UNINSTALLER}" /S /upgrade _?=$INSTDIR' $0
+; An earlier copy is taken away first by its own uninstaller, which knows its files; /upgrade
+; leaves the registry and the user's data alone, and _?= makes it run in place and be waited for.
+!macro RemoveEarlierCopy FOLDER
+  ${If} ${FileExists} "${FOLDER}\${UNINSTALLER}"
+    ExecWait '"${FOLDER}\${UNINSTALLER}" /S /upgrade _?=${FOLDER}' $0
     ${If} $0 != 0
       MessageBox MB_ICONSTOP "もぐらっぱが動いているため、前の版を置き換えられません。もぐらっぱを閉じてから、もう一度インストールしてください。" /SD IDOK
       SetErrorLevel 2
       Quit
     ${EndIf}
-    Delete "$INSTDIR\${UNINSTALLER}"
+    Delete "${FOLDER}\${UNINSTALLER}"
+    RMDir "${FOLDER}"
   ${EndIf}
+!macroend
+
+Section
+  ; A copy in another folder (the user chose a new one, or /D= named one) goes too: the Start-menu
+  ; entry, the file type and 「アプリと機能」 become this copy's, and nothing would remove it.
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 != ""
+  ${AndIf} $1 != $INSTDIR
+    !insertmacro RemoveEarlierCopy "$1"
+  ${EndIf}
+  !insertmacro RemoveEarlierCopy "$INSTDIR"
 
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
