@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "platform_qt/qt_folder_memory.h"
+#include "platform_qt/qt_shared_dialog_state.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -350,6 +351,58 @@ TEST(QtFileDialogs, CancelIsNoChoice) {
   WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(
       dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""}).has_value());
+}
+
+// Qt's dialog writes its last folder, history and view into the place every Qt program of the
+// user shares (Windows: HKCU\Software\QtProject); the program keeps its own folder, so after its
+// dialogs that place is as it was: gone when there was none, another program's values kept.
+TEST(QtFileDialogs, LeaveTheStateQtProgramsShareAsItWas) {
+  const auto dialog = [] {
+    QtFileDialogService dialogs;
+    WhenModal<QFileDialog>([](QFileDialog& shown) {
+      shown.setDirectory(QDir::tempPath());
+      shown.reject();
+    });
+    dialogs.ShowFileDialog({FileDialogKind::kSave, u"t", u"A|*.mgp", 0, u"", u"mgp"});
+    WhenModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
+    dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""});
+  };
+  const auto shared = [] { return QSettings(QSettings::UserScope, QStringLiteral("QtProject")); };
+  const auto place_exists = [&] {
+#ifdef _WIN32
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+        .childGroups()
+        .contains(QStringLiteral("QtProject"), Qt::CaseInsensitive);
+#else
+    return QFileInfo::exists(shared().fileName());
+#endif
+  };
+
+  RemoveSharedDialogPlace();
+  ASSERT_FALSE(place_exists());
+  dialog();
+  EXPECT_FALSE(place_exists()) << shared().allKeys().join(u' ').toStdString();
+
+  // Another Qt program's own dialog state, and a value of its own beside it.
+  const QStringList history = {QStringLiteral("file:///elsewhere"), QStringLiteral("file:///b")};
+  {
+    QSettings other = shared();
+    other.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));
+    other.setValue(QStringLiteral("FileDialog/history"), history);
+    other.setValue(QStringLiteral("Other/size"), 3);
+  }
+  dialog();
+  {
+    QSettings kept = shared();
+    EXPECT_EQ(kept.value(QStringLiteral("FileDialog/lastVisited")).toString(),
+              QStringLiteral("file:///elsewhere"));
+    EXPECT_EQ(kept.value(QStringLiteral("FileDialog/history")).toStringList(), history);
+    EXPECT_EQ(kept.value(QStringLiteral("Other/size")).toInt(), 3);
+    kept.beginGroup(QStringLiteral("FileDialog"));
+    EXPECT_THAT(kept.allKeys(), ::testing::UnorderedElementsAre(QStringLiteral("lastVisited"),
+                                                                QStringLiteral("history")));
+  }
+  RemoveSharedDialogPlace();
 }
 
 // The folder of the last choice outlives the run, in the preferences (here the test's own
