@@ -311,6 +311,18 @@ CommandLine NoCommandError() {
                     u"give --generate, --help or --version.");
 }
 
+std::u16string ConsoleProgramNotice() {
+  return u"mogurappa-cli.exe は、コマンド プロンプトやバッチファイルで使うプログラムです。\r\n"
+         u"ウィンドウで使うときは、同じフォルダーの mogurappa.exe を起動してください。\r\n"
+         u"使い方は、コマンド プロンプトで mogurappa-cli.exe --help と入力すると出ます。\r\n"
+         u"\r\n"
+         u"mogurappa-cli.exe is a program for the Command Prompt and batch files.\r\n"
+         u"For the window, start mogurappa.exe in the same folder.\r\n"
+         u"Type mogurappa-cli.exe --help in a Command Prompt for the usage.\r\n"
+         u"\r\n"
+         u"何かキーを押すと閉じます。Press any key to close.\r\n";
+}
+
 int ReportUsageError(const CommandLine& command) {
   WriteStandardStream(StandardStream::kError, command.error + u"\r\n使い方は " + Name() +
                                                   u" --help で表示されます。\r\nRun " + Name() +

@@ -127,4 +127,32 @@ void WriteStandardStream(StandardStream stream, std::u16string_view text) {
   }
 }
 
+bool OwnsConsoleAlone() {
+  DWORD processes[2] = {};
+  if (::GetConsoleProcessList(processes, 2) != 1) return false;
+  // A program that starts it with its streams redirected to files or pipes gets a console too,
+  // and must never be kept waiting: only a console the user reads and types into counts.
+  const auto interactive = [](DWORD id) {
+    HANDLE handle = ::GetStdHandle(id);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+           ::GetFileType(handle) == FILE_TYPE_CHAR;
+  };
+  return interactive(STD_INPUT_HANDLE) && interactive(STD_ERROR_HANDLE);
+}
+
+void WaitForKey() {
+  HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return;
+  // Only a key pressed from now on: not the release of the one that started the program.
+  ::FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record = {};
+    DWORD read = 0;
+    if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) break;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+  }
+  ::CloseHandle(input);
+}
+
 }  // namespace mogurappa

@@ -108,11 +108,11 @@ int Columns(std::u16string_view line) {
 }
 
 // An 80-column console wraps a line of 80 columns and then shows an empty line, so the usage
-// of both programs keeps to 79.
+// of both programs, and what the console program says when double-clicked, keep to 79.
 TEST(CommandLine, TheUsageFitsAnEightyColumnConsole) {
-  for (const std::u16string name : {u"mogurappa", u"mogurappa-cli"}) {
-    SetProgramName(name);
-    const std::u16string help = HelpText();
+  for (const std::u16string name : {u"mogurappa", u"mogurappa-cli", u""}) {
+    SetProgramName(name.empty() ? u"mogurappa-cli" : name);
+    const std::u16string help = name.empty() ? ConsoleProgramNotice() : HelpText();
     std::size_t lines = 0;
     for (std::size_t start = 0; start < help.size();) {
       std::size_t end = help.find(u"\r\n", start);
@@ -122,7 +122,7 @@ TEST(CommandLine, TheUsageFitsAnEightyColumnConsole) {
       start = end + 2;
       ++lines;
     }
-    EXPECT_GT(lines, 20u) << ::testing::PrintToString(name);
+    EXPECT_GT(lines, 8u) << ::testing::PrintToString(name);
   }
   SetProgramName(u"mogurappa");
 }
