@@ -11,6 +11,7 @@
 //   window_probe paste          prints the clipboard's text, as another program would paste it
 //   window_probe shortcut LNK   prints the program the shortcut LNK starts
 //   window_probe shortcut-folder LNK   prints the folder the shortcut LNK starts it in
+//   window_probe description EXE prints the file description of EXE's version information
 //   window_probe reg KEY [NAME] prints the text value NAME (none: the default one) of the key KEY
 //                               under HKEY_CURRENT_USER; exits 1 when there is no such key or value
 // Text is printed in UTF-8 (Wine's reg.exe prints Japanese as "?").
@@ -18,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +142,27 @@ int PrintShortcut(const wchar_t* shortcut, bool folder) {
   return status;
 }
 
+int PrintDescription(const wchar_t* file) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
+  std::vector<char> info(size);
+  void* value = nullptr;
+  UINT length = 0;
+  // The strings of the first language and code page the file names (NSIS: 0411 and 932).
+  wchar_t key[64] = L"";
+  if (size != 0 && GetFileVersionInfoW(file, 0, size, info.data()) &&
+      VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
+    const auto* pair = static_cast<const WORD*>(value);
+    std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", pair[0], pair[1]);
+  }
+  if (key[0] == L'\0' || !VerQueryValueW(info.data(), key, &value, &length) || length == 0) {
+    std::fprintf(stderr, "window_probe: no file description\n");
+    return 1;
+  }
+  PrintUtf8(static_cast<const wchar_t*>(value));
+  return 0;
+}
+
 int PrintRegistryText(const wchar_t* key, const wchar_t* name) {
   std::vector<wchar_t> text(4096);
   DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
@@ -169,6 +192,7 @@ int main() {
   if (what == L"paste" && argc == 2) return PrintClipboard();
   if (what == L"shortcut" && argc == 3) return PrintShortcut(argv[2], false);
   if (what == L"shortcut-folder" && argc == 3) return PrintShortcut(argv[2], true);
+  if (what == L"description" && argc == 3) return PrintDescription(argv[2]);
   if (what == L"reg" && (argc == 3 || argc == 4)) {
     return PrintRegistryText(argv[2], argc == 4 ? argv[3] : nullptr);
   }
@@ -194,6 +218,6 @@ int main() {
   std::fprintf(
       stderr,
       "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE | "
-      "paste | shortcut LNK | shortcut-folder LNK | reg KEY [NAME]\n");
+      "paste | shortcut LNK | shortcut-folder LNK | description EXE | reg KEY [NAME]\n");
   return 1;
 }
