@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -402,6 +403,23 @@ TEST(QtFileDialogs, LeaveTheStateQtProgramsShareAsItWas) {
     EXPECT_THAT(kept.allKeys(), ::testing::UnorderedElementsAre(QStringLiteral("lastVisited"),
                                                                 QStringLiteral("history")));
   }
+
+  // A Qt tool's own settings, with no defaults beside them: they stay, and none are made.
+  RemoveSharedDialogPlace();
+  const auto tool = [] {
+    return QSettings(QSettings::UserScope, QStringLiteral("QtProject"), QStringLiteral("Tool"));
+  };
+  tool().setValue(QStringLiteral("size"), 5);
+  ASSERT_FALSE(SharedDialogPlaceExists());
+  dialog();
+  EXPECT_FALSE(SharedDialogPlaceExists());
+  EXPECT_EQ(tool().value(QStringLiteral("size")).toInt(), 5);
+#ifdef _WIN32
+  QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"), QSettings::NativeFormat)
+      .remove(QStringLiteral("Tool"));
+#else
+  QFile::remove(tool().fileName());
+#endif
   RemoveSharedDialogPlace();
 }
 
