@@ -19,6 +19,10 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform_qt/qt_folder_memory.h"
 #include "platform_qt/qt_shared_dialog_state.h"
@@ -357,7 +361,40 @@ TEST(QtFileDialogs, CancelIsNoChoice) {
 // Qt's dialog writes its last folder, history and view into the place every Qt program of the
 // user shares (Windows: HKCU\Software\QtProject); the program keeps its own folder, so after its
 // dialogs that place is as it was: gone when there was none, another program's values kept.
+#ifdef _WIN32
+// Other test programs show file dialogs at the same time, in the same registry: for as long as it
+// lives, this process's HKEY_CURRENT_USER is a key of its own.
+class PrivateUserKey {
+ public:
+  PrivateUserKey() {
+    name_ = L"Software\\mogurappa-tests\\" + std::to_wstring(GetCurrentProcessId());
+    RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
+    ok_ = key_ != nullptr && RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
+  }
+  ~PrivateUserKey() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (key_ != nullptr) RegCloseKey(key_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
+    // Refused while another test program's key is still in it.
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\mogurappa-tests");
+  }
+  PrivateUserKey(const PrivateUserKey&) = delete;
+  PrivateUserKey& operator=(const PrivateUserKey&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::wstring name_;
+  HKEY key_ = nullptr;
+  bool ok_ = false;
+};
+#endif
+
 TEST(QtFileDialogs, LeaveTheStateQtProgramsShareAsItWas) {
+#ifdef _WIN32
+  const PrivateUserKey private_key;
+  ASSERT_TRUE(private_key.ok());
+#endif
   const auto dialog = [] {
     QtFileDialogService dialogs;
     WhenModal<QFileDialog>([](QFileDialog& shown) {
