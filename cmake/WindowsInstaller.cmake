@@ -5,6 +5,7 @@
 # includes, so that the installer puts exactly these files in place and its uninstaller takes
 # exactly these away, then runs makensis.
 # Input variables: MAKENSIS, SCRIPT, STAGE, VERSION, PUBLISHER, COPYRIGHT, ICON, UNINSTALLER, OUT;
+# EMULATOR, what runs a Windows program here (Wine's wine-run in a cross build);
 # COMPRESS=OFF for a quick installer that is never shipped (the tests' stand-in for an older
 # version).
 cmake_minimum_required(VERSION 3.25)
@@ -81,8 +82,28 @@ if(COMPRESS STREQUAL "OFF")
 endif()
 file(WRITE "${generated}" "${bom}; Made by cmake/WindowsInstaller.cmake from ${STAGE}.\n${defines}${install}${remove}")
 
+# The first pass: the program that writes the uninstaller, run (under EMULATOR, Wine, in a cross
+# build) in a folder of its own.
+set(inner_dir "${out_dir}/${out_name}-uninstaller")
+set(inner "${inner_dir}/write-uninstaller.exe")
+set(built_uninstaller "${inner_dir}/${UNINSTALLER}")
+file(REMOVE_RECURSE "${inner_dir}")
+file(MAKE_DIRECTORY "${inner_dir}")
+execute_process(COMMAND "${MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DGENERATED=${generated}"
+                        "-DINNER=${inner}" "${SCRIPT}"
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT EXISTS "${inner}")
+  message(FATAL_ERROR "WindowsInstaller.cmake: makensis failed on ${SCRIPT} (the uninstaller)")
+endif()
+execute_process(COMMAND ${EMULATOR} "${inner}" WORKING_DIRECTORY "${inner_dir}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT EXISTS "${built_uninstaller}")
+  message(FATAL_ERROR "WindowsInstaller.cmake: ${inner} wrote no ${UNINSTALLER} (status ${result}):\n${said}")
+endif()
+
 file(REMOVE "${OUT}")
-execute_process(COMMAND "${MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DGENERATED=${generated}" "${SCRIPT}"
+execute_process(COMMAND "${MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DGENERATED=${generated}"
+                        "-DBUILT_UNINSTALLER=${built_uninstaller}" "${SCRIPT}"
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT EXISTS "${OUT}")
   message(FATAL_ERROR "WindowsInstaller.cmake: makensis failed on ${SCRIPT}")

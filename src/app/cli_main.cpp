@@ -11,6 +11,14 @@ int main(int argc, char* argv[]) {
   const std::vector<std::u16string> arguments = mogurappa::CommandLineArguments(argc, argv);
   // A file alone, or nothing, would open the window; there is none here.
   if (mogurappa::ParseCommandLine(arguments).kind == mogurappa::CommandLine::Kind::kWindow) {
+    // Double-clicked (or a file dropped on it): its console would close before the usage error
+    // could be read.
+    if (mogurappa::OwnsConsoleAlone()) {
+      mogurappa::WriteStandardStream(mogurappa::StandardStream::kOutput,
+                                     mogurappa::ConsoleProgramNotice());
+      mogurappa::WaitForKey();
+      return mogurappa::kExitNoticeOrUsage;
+    }
     return mogurappa::ReportUsageError(mogurappa::NoCommandError());
   }
   return mogurappa::RunCommandWithoutWindow(arguments);

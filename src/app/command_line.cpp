@@ -328,6 +328,18 @@ CommandLine NoCommandError() {
                     u"give --generate, --help or --version.");
 }
 
+std::u16string ConsoleProgramNotice() {
+  return u"mogurappa-cli.exe は、コマンド プロンプトやバッチファイルで使うプログラムです。\r\n"
+         u"ウィンドウで使うときは、同じフォルダーの mogurappa.exe を起動してください。\r\n"
+         u"使い方は、コマンド プロンプトで mogurappa-cli.exe --help と入力すると出ます。\r\n"
+         u"\r\n"
+         u"mogurappa-cli.exe is a program for the Command Prompt and batch files.\r\n"
+         u"For the window, start mogurappa.exe in the same folder.\r\n"
+         u"Type mogurappa-cli.exe --help in a Command Prompt for the usage.\r\n"
+         u"\r\n"
+         u"何かキーを押すと閉じます。Press any key to close.\r\n";
+}
+
 int ReportUsageError(const CommandLine& command) {
   WriteStandardStream(StandardStream::kError, command.error + u"\r\n使い方は " + Name() +
                                                   u" --help で表示されます。\r\nRun " + Name() +
@@ -352,14 +364,17 @@ std::u16string VersionText() {
 
 namespace {
 
-// The lines of the usage that only name the arguments, in the words of one language.
+// The lines of the usage that only name the arguments, in the words of one language. Every line
+// of the usage fits an 80-column console (which wraps a line of 80 and adds an empty one), a wide
+// character counted as two columns.
 std::u16string Synopsis(bool window, std::u16string_view heading, std::u16string_view file,
                         std::u16string_view settings, std::u16string_view encoding) {
   const std::u16string name(Name());
   std::u16string text = std::u16string(heading) + u"\r\n";
   if (window) text += u"  " + name + u" [" + std::u16string(file) + u"]\r\n";
   text += u"  " + name + u" --generate " + std::u16string(settings) + u".mgp [--output " +
-          std::u16string(file) + u"] [--encoding " + std::u16string(encoding) + u"] [--open]\r\n";
+          std::u16string(file) + u"]\r\n" + std::u16string(name.size() + 3, u' ') +
+          u"[--encoding " + std::u16string(encoding) + u"] [--open]\r\n";
   text += u"  " + name + u" --help | --version\r\n\r\n";
   return text;
 }
@@ -372,16 +387,17 @@ std::u16string HelpText() {
   std::u16string text = Synopsis(window, u"使い方:", u"ファイル", u"設定ファイル", u"文字コード");
   if (window) {
     text +=
-        u"  ファイル            ウィンドウを開き、.mgp ファイルは設定読込と同じように読み込み、\r\n"
-        u"                      ほかのファイルは CSV ファイルとして指定します。\r\n";
+        u"  ファイル            ウィンドウを開き、.mgp ファイルは設定読込と同じように\r\n"
+        u"                      読み込み、ほかのファイルは CSV ファイルとして指定します。\r\n";
   }
   text +=
       u"  --generate 設定ファイル\r\n"
-      u"                      ウィンドウを出さずに、設定ファイルの内容で条件イベントを作成し、\r\n"
-      u"                      ウィンドウと同じ出力フォルダーの tmp.txt に書き出します。\r\n"
-      u"                      メッセージは標準エラー出力に出ます。\r\n"
-      u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。設定ファイルや\r\n"
-      u"                      CSV ファイルそのものには書き出しません。- は標準出力です。\r\n"
+      u"                      ウィンドウを出さずに、設定ファイルの内容で条件イベントを\r\n"
+      u"                      作成し、ウィンドウと同じ出力フォルダーの tmp.txt に\r\n"
+      u"                      書き出します。メッセージは標準エラー出力に出ます。\r\n"
+      u"  --output ファイル   tmp.txt ではなく、このファイルに書き出します。\r\n"
+      u"                      設定ファイルや CSV ファイルそのものには書き出しません。\r\n"
+      u"                      - は標準出力です。\r\n"
       u"  --encoding 文字コード\r\n"
       u"                      cp932（Windows の Shift_JIS）か utf-8 で書き出します。\r\n"
       u"                      Windows では cp932、ほかでは utf-8 が既定です。\r\n"
@@ -394,16 +410,16 @@ std::u16string HelpText() {
   text += Synopsis(window, u"Usage:", u"FILE", u"SETTINGS", u"ENCODING");
   if (window) {
     text +=
-        u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads it,\r\n"
-        u"                      any other file becomes the CSV file.\r\n";
+        u"  FILE                opens the window; a .mgp file is loaded as 設定読込 loads\r\n"
+        u"                      it, any other file becomes the CSV file.\r\n";
   }
   text +=
       u"  --generate SETTINGS\r\n"
-      u"                      creates the condition events of the settings file without a\r\n"
-      u"                      window, into tmp.txt in the window's output folder.\r\n"
-      u"                      Messages go to the standard error stream.\r\n"
-      u"  --output FILE       writes to FILE instead of tmp.txt; never to the settings file\r\n"
-      u"                      or the CSV file itself. - is the standard output.\r\n"
+      u"                      creates the condition events of the settings file\r\n"
+      u"                      without a window, into tmp.txt in the window's output\r\n"
+      u"                      folder. Messages go to the standard error stream.\r\n"
+      u"  --output FILE       writes to FILE instead of tmp.txt; never to the settings\r\n"
+      u"                      file or the CSV file itself. - is the standard output.\r\n"
       u"  --encoding ENCODING\r\n"
       u"                      writes cp932 (Shift_JIS as Windows writes it) or utf-8;\r\n"
       u"                      cp932 on Windows and utf-8 elsewhere by default.\r\n"

@@ -63,6 +63,9 @@ int ReportUsageError(const CommandLine& command);
 void SetProgramName(std::u16string name);
 // The usage error of a command line that names no command, for the console program.
 CommandLine NoCommandError();
+// What the console program says instead when it was started with no console to come back to
+// (double-clicked in Explorer): what it is for and which program has the window.
+std::u16string ConsoleProgramNotice();
 
 // RunCommand with the real services: messages on the standard error stream, the system's
 // viewer, and the output folder the window uses.

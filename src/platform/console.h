@@ -20,4 +20,11 @@ enum class StandardStream { kOutput, kError };
 // text; a file or a pipe gets UTF-8.
 void WriteStandardStream(StandardStream stream, std::u16string_view text);
 
+// True when the program's console is its own and nobody else's, and its input and errors are
+// that console: on Windows, a console program started from Explorer, whose console closes the
+// moment it ends. Never elsewhere.
+bool OwnsConsoleAlone();
+// Waits until a key is pressed in that console.
+void WaitForKey();
+
 }  // namespace mogurappa

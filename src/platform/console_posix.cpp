@@ -35,4 +35,9 @@ void WriteStandardStream(StandardStream stream, std::u16string_view text) {
   }
 }
 
+// A terminal stays open after its program ends.
+bool OwnsConsoleAlone() { return false; }
+
+void WaitForKey() {}
+
 }  // namespace mogurappa

@@ -291,10 +291,9 @@ bool OutputFile::Commit(bool sync_first) {
   Abandon();
   if (err == ERROR_ACCESS_DENIED) {
     // A file another program holds open is refused as if access were denied; asking for the
-    // right to delete it tells the two apart, so the user learns to close that program.
-    HANDLE old =
-        CreateFileW(target_.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    // right to delete it, shared with nobody, tells the two apart (also when that program lets
+    // others delete it), so the user learns to close that program.
+    HANDLE old = CreateFileW(target_.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (old != INVALID_HANDLE_VALUE) {
       CloseHandle(old);
     } else if (GetLastError() == ERROR_SHARING_VIOLATION) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform_qt/qt_services.h"
+#include "platform_qt/qt_shared_dialog_state.h"
 
 namespace mogurappa {
 
@@ -282,6 +283,8 @@ std::optional<std::u16string> QtFileDialogService::ShowFileDialog(
     const FileDialogRequest& request) {
   const QString title = QString::fromStdU16String(request.title);
   QString offered = QString::fromStdU16String(request.initial_name);
+  // Outlives every dialog below.
+  const QtSharedDialogState shared_state;
   if (request.kind != FileDialogKind::kSave) {
     QFileDialog dialog(parent_, title);
     SetUp(dialog, request);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform_qt/qt_folder_memory.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace mogurappa {
@@ -17,7 +19,10 @@ QSettings Preferences() {
 }  // namespace
 
 std::u16string QtFolderMemory::RememberedFolder() {
-  return Preferences().value(QLatin1String(kKey)).toString().toStdU16String();
+  const QString remembered = Preferences().value(QLatin1String(kKey)).toString();
+  const QString folder =
+      !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : FirstDialogFolder();
+  return QDir::toNativeSeparators(folder).toStdU16String();
 }
 
 void QtFolderMemory::RememberFolder(std::u16string_view folder) {

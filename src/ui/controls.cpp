@@ -4,7 +4,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
+#include <cmath>
 
 namespace mogurappa {
 
@@ -25,6 +28,45 @@ void CommandButton::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPushButton::keyPressEvent(event);
+}
+
+namespace {
+
+// The room QLineEdit keeps between its contents rectangle and its text.
+constexpr int kLineEditTextMargin = 2;
+
+// What the text's start may move right to fall on a whole device pixel. A quarter step of scale
+// (125 %, 150 %, 175 %) needs at most one logical pixel for a start that is already on a whole
+// one at 100 %, as the box's is.
+constexpr int kMostAlignment = 1;
+
+}  // namespace
+
+// The room for the alignment is there from the start, so that the font chosen for the box (which
+// counts the margins) fits with it.
+StartNumberEdit::StartNumberEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+  setTextMargins(kMostAlignment, 0, 0, 0);
+}
+
+// Qt clips selected text to its selection, which starts where the text starts. At 125 % and
+// 150 % that start falls inside a device pixel, and the first digit, drawn from the whole pixel
+// before it, loses its left edge while the box has the focus and its number is selected. The text
+// is moved right until it starts on a whole device pixel; the scale is known only where the box
+// is shown, and may change when the window moves to another screen.
+void StartNumberEdit::paintEvent(QPaintEvent* event) {
+  QStyleOptionFrame panel;
+  initStyleOption(&panel);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+  const int start = mapTo(window(), QPoint(contents.left() + kLineEditTextMargin, 0)).x();
+  const qreal ratio = devicePixelRatioF();
+  int margin = 0;
+  while (margin < kMostAlignment) {
+    const qreal device = (start + margin) * ratio;
+    if (std::abs(device - std::round(device)) < 0.01) break;
+    ++margin;
+  }
+  if (textMargins().left() != margin) setTextMargins(margin, 0, 0, 0);
+  QLineEdit::paintEvent(event);
 }
 
 void StartNumberEdit::focusInEvent(QFocusEvent* event) {

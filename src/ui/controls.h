@@ -26,12 +26,13 @@ class CommandButton : public QPushButton {
 // when the focus comes with a mouse click, which would otherwise just place the cursor.
 class StartNumberEdit : public QLineEdit {
  public:
-  using QLineEdit::QLineEdit;
+  StartNumberEdit(const QString& text, QWidget* parent);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool select_on_release_ = false;

@@ -94,5 +94,38 @@ TEST(CommandLine, TheToolkitsOptionsAreSetAsideBeforeTheDisplayIsLookedFor) {
   }
 }
 
+// Columns as a console shows them: the kana, kanji and full-width forms of the usage take two.
+int Columns(std::u16string_view line) {
+  int columns = 0;
+  for (const char16_t c : line) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6);
+    columns += wide ? 2 : 1;
+  }
+  return columns;
+}
+
+// An 80-column console wraps a line of 80 columns and then shows an empty line, so the usage
+// of both programs, and what the console program says when double-clicked, keep to 79.
+TEST(CommandLine, TheUsageFitsAnEightyColumnConsole) {
+  for (const std::u16string name : {u"mogurappa", u"mogurappa-cli", u""}) {
+    SetProgramName(name.empty() ? u"mogurappa-cli" : name);
+    const std::u16string help = name.empty() ? ConsoleProgramNotice() : HelpText();
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < help.size();) {
+      std::size_t end = help.find(u"\r\n", start);
+      ASSERT_NE(end, std::u16string::npos) << "the usage ends without a line break";
+      const std::u16string_view line = std::u16string_view(help).substr(start, end - start);
+      EXPECT_LE(Columns(line), 79) << ::testing::PrintToString(std::u16string(line));
+      start = end + 2;
+      ++lines;
+    }
+    EXPECT_GT(lines, 8u) << ::testing::PrintToString(name);
+  }
+  SetProgramName(u"mogurappa");
+}
+
 }  // namespace
 }  // namespace mogurappa

@@ -198,8 +198,16 @@ TEST_P(CommandWithoutWindow, CharactersWrittenAsQuestionMarksAreNamed) {
   WriteBytes(dir_ / "work.mgp", Settings("1", "data.csv", "True", "#1#"));
   const ProgramRun run = Run({"--generate", "work.mgp", "--output", "events.txt"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
+  // Redirected on Windows, the stream is in the console's code page: where that has no 鷗 (932
+  // has none), its code point names it.
+  std::u16string first = u"「鷗」";
+#ifdef _WIN32
+  UINT code_page = ::GetConsoleOutputCP();
+  if (code_page == 0) code_page = ::GetACP();
+  if (code_page != CP_UTF8) first = u"「?」(U+9DD7)";
+#endif
   EXPECT_THAT(run.err,
-              HasSubstr(Out(u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。")));
+              HasSubstr(Out(u"「?」にした文字が 1 個あります（最初は 1 行目の" + first + u"）。")));
   EXPECT_THAT(run.out, HasSubstr("events.txt"));
 }
 

@@ -7,19 +7,27 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <clocale>
 #include <filesystem>
 #include <functional>
+#include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform_qt/qt_folder_memory.h"
+#include "platform_qt/qt_shared_dialog_state.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 
@@ -352,13 +360,136 @@ TEST(QtFileDialogs, CancelIsNoChoice) {
       dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""}).has_value());
 }
 
+// Qt's dialog writes its last folder, history and view into the place every Qt program of the
+// user shares (Windows: HKCU\Software\QtProject); the program keeps its own folder, so after its
+// dialogs that place is as it was: gone when there was none, another program's values kept.
+#ifdef _WIN32
+// Other test programs show file dialogs at the same time, in the same registry: for as long as it
+// lives, this process's HKEY_CURRENT_USER is a key of its own.
+class PrivateUserKey {
+ public:
+  PrivateUserKey() {
+    name_ = L"Software\\mogurappa-tests\\" + std::to_wstring(GetCurrentProcessId());
+    RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
+    ok_ = key_ != nullptr && RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
+  }
+  ~PrivateUserKey() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (key_ != nullptr) RegCloseKey(key_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
+    // Refused while another test program's key is still in it.
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\mogurappa-tests");
+  }
+  PrivateUserKey(const PrivateUserKey&) = delete;
+  PrivateUserKey& operator=(const PrivateUserKey&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::wstring name_;
+  HKEY key_ = nullptr;
+  bool ok_ = false;
+};
+#endif
+
+TEST(QtFileDialogs, LeaveTheStateQtProgramsShareAsItWas) {
+#ifdef _WIN32
+  const PrivateUserKey private_key;
+  ASSERT_TRUE(private_key.ok());
+#endif
+  const auto dialog = [] {
+    QtFileDialogService dialogs;
+    WhenModal<QFileDialog>([](QFileDialog& shown) {
+      shown.setDirectory(QDir::tempPath());
+      shown.reject();
+    });
+    dialogs.ShowFileDialog({FileDialogKind::kSave, u"t", u"A|*.mgp", 0, u"", u"mgp"});
+    WhenModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
+    dialogs.ShowFileDialog({FileDialogKind::kOpen, u"t", u"A|*", 0, u"", u""});
+  };
+  const auto shared = [] { return QSettings(QSettings::UserScope, QStringLiteral("QtProject")); };
+  const auto place_exists = [&] {
+#ifdef _WIN32
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+        .childGroups()
+        .contains(QStringLiteral("QtProject"), Qt::CaseInsensitive);
+#else
+    return QFileInfo::exists(shared().fileName());
+#endif
+  };
+
+  RemoveSharedDialogPlace();
+  ASSERT_FALSE(place_exists());
+  dialog();
+  EXPECT_FALSE(place_exists()) << shared().allKeys().join(u' ').toStdString();
+
+  // Another Qt program's own dialog state, and a value of its own beside it.
+  const QStringList history = {QStringLiteral("file:///elsewhere"), QStringLiteral("file:///b")};
+  {
+    QSettings other = shared();
+    other.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));
+    other.setValue(QStringLiteral("FileDialog/history"), history);
+    other.setValue(QStringLiteral("Other/size"), 3);
+  }
+  dialog();
+  {
+    QSettings kept = shared();
+    EXPECT_EQ(kept.value(QStringLiteral("FileDialog/lastVisited")).toString(),
+              QStringLiteral("file:///elsewhere"));
+    EXPECT_EQ(kept.value(QStringLiteral("FileDialog/history")).toStringList(), history);
+    EXPECT_EQ(kept.value(QStringLiteral("Other/size")).toInt(), 3);
+    kept.beginGroup(QStringLiteral("FileDialog"));
+    EXPECT_THAT(kept.allKeys(), ::testing::UnorderedElementsAre(QStringLiteral("lastVisited"),
+                                                                QStringLiteral("history")));
+  }
+
+  // A Qt tool's own settings, with no defaults beside them: they stay, and none are made.
+  RemoveSharedDialogPlace();
+  const auto tool = [] {
+    return QSettings(QSettings::UserScope, QStringLiteral("QtProject"), QStringLiteral("Tool"));
+  };
+  tool().setValue(QStringLiteral("size"), 5);
+  ASSERT_FALSE(SharedDialogPlaceExists());
+  dialog();
+  EXPECT_FALSE(SharedDialogPlaceExists());
+  EXPECT_EQ(tool().value(QStringLiteral("size")).toInt(), 5);
+#ifdef _WIN32
+  QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"), QSettings::NativeFormat)
+      .remove(QStringLiteral("Tool"));
+#else
+  QFile::remove(tool().fileName());
+#endif
+  RemoveSharedDialogPlace();
+}
+
 // The folder of the last choice outlives the run, in the preferences (here the test's own
 // folder, set up by the test program's main).
 TEST(QtFolderMemory, KeepsTheFolderForTheNextRun) {
-  test_support::TempDir dir;
+  // With none remembered, or the remembered one gone, the first dialog opens where the user keeps
+  // files: never in the current folder, the program's own when it starts from its icon.
+#ifdef _WIN32
+  const QString first = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+  const QString first = QDir::homePath();
+#endif
+  ASSERT_FALSE(first.isEmpty());
+  const std::u16string first_folder = QDir::toNativeSeparators(first).toStdU16String();
+  EXPECT_EQ(QDir::toNativeSeparators(FirstDialogFolder()).toStdU16String(), first_folder);
   QtFolderMemory{}.RememberFolder(u"");
-  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), u"");
-  const std::u16string folder = QString::fromStdString(dir.path().string()).toStdU16String();
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), first_folder);
+
+  std::u16string folder;
+  {
+    test_support::TempDir dir;
+    folder =
+        QDir::toNativeSeparators(QString::fromStdWString(dir.path().wstring())).toStdU16String();
+    QtFolderMemory{}.RememberFolder(folder);
+    EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
+  }
+  EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), first_folder) << "the remembered folder is gone";
+
+  test_support::TempDir dir;
+  folder = QDir::toNativeSeparators(QString::fromStdWString(dir.path().wstring())).toStdU16String();
   QtFolderMemory{}.RememberFolder(folder);
   EXPECT_EQ(QtFolderMemory{}.RememberedFolder(), folder);
 #ifndef _WIN32

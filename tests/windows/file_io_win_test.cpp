@@ -128,20 +128,45 @@ TEST(WindowsInputFile, AMissingFileIsNamedWithAJapaneseReason) {
 
 // What the user reads names the file they chose, never the temporary file written first; a file
 // another program holds open and a folder in the file's place are the common Windows cases.
+// Programs share a file they hold in any way: a viewer that lets others write and delete still
+// holds it, and the file cannot be replaced while it does.
 TEST(WindowsFileReplacement, FailuresNameTheChosenFileWithAJapaneseReason) {
   TempDir dir;
-  const std::filesystem::path held = dir / L"開いている.mgp";
-  WriteBytes(held, "old");
-  HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  FileReplacement busy(held);
-  ASSERT_TRUE(busy.Begin()) << ::testing::PrintToString(busy.error());
-  busy.WriteTextLine(u"new");
-  EXPECT_FALSE(busy.Commit(FileReplacement::Durability::kSyncFirst));
-  CloseHandle(h);
-  EXPECT_EQ(busy.error(), u"「" + Text(held.native()) + u"」を置き換えられませんでした（" +
-                              reason::kInUse + u"）");
-  EXPECT_EQ(ReadBytes(held), "old");
+  for (const DWORD sharing :
+       {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE},
+        DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    SCOPED_TRACE(sharing);
+    const std::filesystem::path held = dir / L"開いている tmp.txt";
+    WriteBytes(held, "old");
+    HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FileReplacement busy(held);
+    ASSERT_TRUE(busy.Begin()) << ::testing::PrintToString(busy.error());
+    busy.WriteTextLine(u"new");
+    const bool replaced = busy.Commit(FileReplacement::Durability::kSyncFirst);
+    CloseHandle(h);
+    if (replaced) {
+      // Where the system lets a file open for deleting be replaced, it is simply replaced.
+      EXPECT_EQ(sharing & FILE_SHARE_DELETE, DWORD{FILE_SHARE_DELETE});
+      EXPECT_EQ(ReadBytes(held), "new\r\n");
+      continue;
+    }
+    EXPECT_EQ(busy.error(), u"「" + Text(held.native()) + u"」を置き換えられませんでした（" +
+                                reason::kInUse + u"）");
+    EXPECT_EQ(ReadBytes(held), "old");
+  }
+
+  // A read-only file in the way is refused for what it is, not as one in use.
+  const std::filesystem::path read_only = dir / L"読み取り専用.txt";
+  WriteBytes(read_only, "old");
+  ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+  FileReplacement refused(read_only);
+  EXPECT_FALSE(refused.Begin() && refused.WriteTextLine(u"new") &&
+               refused.Commit(FileReplacement::Durability::kSyncFirst));
+  SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(refused.error(), u"「" + Text(read_only.native()) + u"」に書き込めませんでした（" +
+                                 reason::kNoPermission + u"）");
+  EXPECT_EQ(ReadBytes(read_only), "old");
 
   const std::filesystem::path folder = dir / L"tmp.txt";
   std::filesystem::create_directory(folder);

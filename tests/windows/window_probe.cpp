@@ -10,6 +10,8 @@
 //   window_probe clip FILE      puts FILE's UTF-8 text on the clipboard, as another program would
 //   window_probe paste          prints the clipboard's text, as another program would paste it
 //   window_probe shortcut LNK   prints the program the shortcut LNK starts
+//   window_probe shortcut-folder LNK   prints the folder the shortcut LNK starts it in
+//   window_probe description EXE prints the file description of EXE's version information
 //   window_probe reg KEY [NAME] prints the text value NAME (none: the default one) of the key KEY
 //                               under HKEY_CURRENT_USER; exits 1 when there is no such key or value
 // Text is printed in UTF-8 (Wine's reg.exe prints Japanese as "?").
@@ -17,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,7 +118,8 @@ int PrintClipboard() {
   return status;
 }
 
-int PrintShortcutTarget(const wchar_t* shortcut) {
+// The program the shortcut starts, or (folder) the folder it starts it in.
+int PrintShortcut(const wchar_t* shortcut, bool folder) {
   CoInitialize(nullptr);
   IShellLinkW* link = nullptr;
   IPersistFile* file = nullptr;
@@ -125,7 +129,8 @@ int PrintShortcutTarget(const wchar_t* shortcut) {
                                  reinterpret_cast<void**>(&link))) &&
       SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
       SUCCEEDED(file->Load(shortcut, STGM_READ)) &&
-      SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
+      SUCCEEDED(folder ? link->GetWorkingDirectory(target, MAX_PATH)
+                       : link->GetPath(target, MAX_PATH, nullptr, 0))) {
     PrintUtf8(target);
     status = 0;
   } else {
@@ -135,6 +140,27 @@ int PrintShortcutTarget(const wchar_t* shortcut) {
   if (link) link->Release();
   CoUninitialize();
   return status;
+}
+
+int PrintDescription(const wchar_t* file) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
+  std::vector<char> info(size);
+  void* value = nullptr;
+  UINT length = 0;
+  // The strings of the first language and code page the file names (NSIS: 0411 and 932).
+  wchar_t key[64] = L"";
+  if (size != 0 && GetFileVersionInfoW(file, 0, size, info.data()) &&
+      VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
+    const auto* pair = static_cast<const WORD*>(value);
+    std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", pair[0], pair[1]);
+  }
+  if (key[0] == L'\0' || !VerQueryValueW(info.data(), key, &value, &length) || length == 0) {
+    std::fprintf(stderr, "window_probe: no file description\n");
+    return 1;
+  }
+  PrintUtf8(static_cast<const wchar_t*>(value));
+  return 0;
 }
 
 int PrintRegistryText(const wchar_t* key, const wchar_t* name) {
@@ -164,7 +190,9 @@ int main() {
   }
   if (what == L"clip" && argc == 3) return PutOnClipboard(argv[2]);
   if (what == L"paste" && argc == 2) return PrintClipboard();
-  if (what == L"shortcut" && argc == 3) return PrintShortcutTarget(argv[2]);
+  if (what == L"shortcut" && argc == 3) return PrintShortcut(argv[2], false);
+  if (what == L"shortcut-folder" && argc == 3) return PrintShortcut(argv[2], true);
+  if (what == L"description" && argc == 3) return PrintDescription(argv[2]);
   if (what == L"reg" && (argc == 3 || argc == 4)) {
     return PrintRegistryText(argv[2], argc == 4 ? argv[3] : nullptr);
   }
@@ -190,6 +218,6 @@ int main() {
   std::fprintf(
       stderr,
       "usage: window_probe client TITLE | count TITLE | notepad | close-notepad | clip FILE | "
-      "paste | shortcut LNK | reg KEY [NAME]\n");
+      "paste | shortcut LNK | shortcut-folder LNK | description EXE | reg KEY [NAME]\n");
   return 1;
 }

@@ -6,7 +6,10 @@
 ; uninstaller takes all of that away again, never a file the user saved.
 ; cmake/WindowsInstaller.cmake makes it: it writes the definitions and the list of files that
 ; GENERATED names (VERSION, PUBLISHER, COPYRIGHT, ICON, UNINSTALLER, SIZE_KB, OUT, and the macros
-; InstallFiles and RemoveFiles), then runs makensis on this file.
+; InstallFiles and RemoveFiles), then runs makensis on this file twice. NSIS gives an uninstaller
+; the installer's version information, and so its file description: the first pass, with INNER
+; defined, makes a program that only writes the uninstaller beside itself, described as the
+; uninstaller; the second makes the installer, which installs that file (BUILT_UNINSTALLER).
 Unicode true
 ; Debian's Wine is 64-bit only, and so is the program.
 Target amd64-unicode
@@ -33,7 +36,14 @@ SetCompressor /SOLID lzma
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} セットアップ"
-OutFile "${OUT}"
+!ifdef INNER
+  OutFile "${INNER}"
+  SilentInstall silent
+  !define DESCRIPTION "${PRODUCT} アンインストーラー"
+!else
+  OutFile "${OUT}"
+  !define DESCRIPTION "${PRODUCT} セットアップ"
+!endif
 ; A folder given with /D= wins; otherwise where an earlier version went, or the usual place for
 ; programs of one user.
 InstallDir "$LOCALAPPDATA\Programs\mogurappa"
@@ -47,35 +57,62 @@ BrandingText "${PRODUCT} ${VERSION}"
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
 !insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
+!ifdef INNER
+  !insertmacro MUI_UNPAGE_CONFIRM
+  !insertmacro MUI_UNPAGE_INSTFILES
+!endif
 !insertmacro MUI_LANGUAGE "Japanese"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "ProductName" "${PRODUCT}"
-VIAddVersionKey /LANG=${LANG_JAPANESE} "FileDescription" "${PRODUCT} セットアップ"
+VIAddVersionKey /LANG=${LANG_JAPANESE} "FileDescription" "${DESCRIPTION}"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_JAPANESE} "ProductVersion" "${VERSION}"
 
-Section
-  ; An earlier version in the folder is taken away first by its own uninstaller, which knows its
-  ; files; /upgrade leaves the registry and the user's data alone, and _?= makes it run in place
-  ; and be waited for.
-  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    ExecWait '"$INSTDIR\${UNINSTALLER}" /S /upgrade _?=$INSTDIR' $0
+; An earlier copy is taken away first by its own uninstaller, which knows its files; /upgrade
+; leaves the registry and the user's data alone, and _?= makes it run in place and be waited for.
+!macro RemoveEarlierCopy FOLDER
+  ${If} ${FileExists} "${FOLDER}\${UNINSTALLER}"
+    ExecWait '"${FOLDER}\${UNINSTALLER}" /S /upgrade _?=${FOLDER}' $0
     ${If} $0 != 0
       MessageBox MB_ICONSTOP "もぐらっぱが動いているため、前の版を置き換えられません。もぐらっぱを閉じてから、もう一度インストールしてください。" /SD IDOK
       SetErrorLevel 2
       Quit
     ${EndIf}
-    Delete "$INSTDIR\${UNINSTALLER}"
+    Delete "${FOLDER}\${UNINSTALLER}"
+    RMDir "${FOLDER}"
   ${EndIf}
+!macroend
+
+!ifdef INNER
+Function .onInit
+  WriteUninstaller "$EXEDIR\${UNINSTALLER}"
+  Quit
+FunctionEnd
+
+; The uninstaller's own pages and section exist only in the first pass.
+Section
+SectionEnd
+!else
+Section
+  ; A copy in another folder (the user chose a new one, or /D= named one) goes too: the Start-menu
+  ; entry, the file type and 「アプリと機能」 become this copy's, and nothing would remove it.
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 != ""
+  ${AndIf} $1 != $INSTDIR
+    !insertmacro RemoveEarlierCopy "$1"
+  ${EndIf}
+  !insertmacro RemoveEarlierCopy "$INSTDIR"
 
   !insertmacro InstallFiles
   SetOutPath "$INSTDIR"
-  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  File "/oname=${UNINSTALLER}" "${BUILT_UNINSTALLER}"
+  ; The shortcut's working folder is the output path: the user's documents, never the program's
+  ; own folder, where a name typed into a dialog would be saved among the program's files. The
+  ; finish page starts the program there too.
+  SetOutPath "$DOCUMENTS"
   CreateShortCut "${SHORTCUT}" "$INSTDIR\${PROGRAM}"
 
   ; .mgp, for this user: opens the window with the file loaded.
@@ -100,6 +137,9 @@ Section
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+!endif
+
+!ifdef INNER
 Section "Uninstall"
   ; A running program holds its files, and Windows keeps them: it is to be closed first, or
   ; nothing is removed.
@@ -142,3 +182,4 @@ Section "Uninstall"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ${EndIf}
 SectionEnd
+!endif
