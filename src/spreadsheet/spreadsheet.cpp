@@ -42,6 +42,14 @@ SheetReading Failed(const std::filesystem::path& path, std::u16string_view reaso
   return reading;
 }
 
+// The file's own failure, which names it already, as a text file's would be.
+SheetReading FileFailed(const InputFile& file) {
+  SheetReading reading;
+  reading.kind = SheetReading::Kind::kFailed;
+  reading.reason = file.error();
+  return reading;
+}
+
 // A compound file holds an encrypted workbook as its streams EncryptionInfo and
 // EncryptedPackage, named in the directory; anything else of that kind is an old .xls or .doc.
 bool HoldsEncryptedPackage(std::string_view bytes) {
@@ -74,12 +82,12 @@ bool HoldsEncryptedPackage(std::string_view bytes) {
 
 SheetReading ReadSpreadsheet(const std::filesystem::path& path, SheetRowSink& rows) {
   InputFile file;
-  if (!file.Open(path)) return Failed(path, file.error());
+  if (!file.Open(path)) return FileFailed(file);
   char head[8];
   std::size_t got = 0;
   while (got < sizeof head) {
     const std::ptrdiff_t n = file.Read(head + got, sizeof head - got);
-    if (n < 0) return Failed(path, file.error());
+    if (n < 0) return FileFailed(file);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -93,7 +101,7 @@ SheetReading ReadSpreadsheet(const std::filesystem::path& path, SheetRowSink& ro
     const std::size_t size = bytes.size();
     bytes.resize(size + 1024 * 1024);
     const std::ptrdiff_t n = file.Read(bytes.data() + size, 1024 * 1024);
-    if (n < 0) return Failed(path, file.error());
+    if (n < 0) return FileFailed(file);
     bytes.resize(size + static_cast<std::size_t>(n));
     if (n == 0) break;
     if (bytes.size() > sheet::ZipArchive::kMostUnpacked) {
