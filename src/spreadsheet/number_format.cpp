@@ -106,7 +106,7 @@ std::string FixedText(double magnitude, int decimals, int shift) {
   std::string digits;
   int exponent = d.exponent;
   if (kept < 0) {
-    digits = "0";
+    digits.assign(1, '0');
     exponent = 0;
   } else if (kept < static_cast<int>(d.digits.size())) {
     digits = d.digits.substr(0, static_cast<std::size_t>(kept));
@@ -118,12 +118,16 @@ std::string FixedText(double magnitude, int decimals, int shift) {
       if (i >= 0) {
         ++digits[static_cast<std::size_t>(i)];
       } else {
-        digits.insert(digits.begin(), '1');
+        // All nines became zeros: one more digit in front. (Appended to a new "1" rather than
+        // inserted: GCC 12 warns at -O3 about the insert, -Wrestrict, where nothing overlaps.)
+        std::string carried(1, '1');
+        carried += digits;
+        digits.swap(carried);
         ++exponent;
       }
     }
     if (digits.empty()) {
-      digits = "0";
+      digits.assign(1, '0');
       exponent = 0;
     }
   } else {

@@ -40,7 +40,7 @@ class Settings : public XmlHandler {
  public:
   std::string active;
 
-  void Start(XmlName name, const char** attributes) override {
+  void Start(XmlName name, const XmlAttributes& attributes) override {
     if (!name.Is(kConfig, "config-item") || done_) return;
     const char* item = Attribute(attributes, kConfig, "name");
     in_active_ = item != nullptr && std::string_view(item) == "ActiveTable";
@@ -68,7 +68,7 @@ class Content : public XmlHandler {
   void set_stream(XmlStream& stream) { stream_ = &stream; }
   bool found() const { return found_; }
 
-  void Start(XmlName name, const char** attributes) override {
+  void Start(XmlName name, const XmlAttributes& attributes) override {
     ++depth_;
     if (skip_ > 0) return;
     if (name.space == kTable && name.local == "table") {
@@ -175,7 +175,7 @@ class Content : public XmlHandler {
     at_start_ = false;
   }
 
-  void StartInParagraph(XmlName name, const char** attributes) {
+  void StartInParagraph(XmlName name, const XmlAttributes& attributes) {
     if (name.space != kText) {
       skip_ = depth_;  // a frame, an annotation: not the cell's text
       return;

@@ -78,7 +78,7 @@ class Workbook : public XmlHandler {
   bool date1904 = false;
   std::size_t active = 0;
 
-  void Start(XmlName name, const char** attributes) override {
+  void Start(XmlName name, const XmlAttributes& attributes) override {
     if (!IsMain(name.space)) return;
     if (name.local == "workbookPr") {
       date1904 = IsTrue(Attribute(attributes, {}, "date1904"));
@@ -107,7 +107,7 @@ class Relationships : public XmlHandler {
   std::string shared_strings;
   std::string styles;
 
-  void Start(XmlName name, const char** attributes) override {
+  void Start(XmlName name, const XmlAttributes& attributes) override {
     if (!name.Is(kPackageRelationships, "Relationship")) return;
     const char* id = Attribute(attributes, {}, "Id");
     const char* type = Attribute(attributes, {}, "Type");
@@ -127,7 +127,7 @@ class Styles : public XmlHandler {
  public:
   std::vector<NumberFormat> formats;  // by the cell's style index
 
-  void Start(XmlName name, const char** attributes) override {
+  void Start(XmlName name, const XmlAttributes& attributes) override {
     if (!IsMain(name.space)) return;
     if (name.local == "numFmt") {
       int id = 0;
@@ -189,7 +189,7 @@ class SharedStrings : public XmlHandler {
   std::string text;
   std::vector<std::size_t> starts;  // of each string in `text`, and its end last
 
-  void Start(XmlName name, const char**) override {
+  void Start(XmlName name, const XmlAttributes&) override {
     if (!IsMain(name.space)) return;
     if (name.local == "si") {
       in_si_ = true;
@@ -252,7 +252,7 @@ class Sheet : public XmlHandler {
         date1904_(date1904) {}
   void set_stream(XmlStream& stream) { stream_ = &stream; }
 
-  void Start(XmlName name, const char** attributes) override {
+  void Start(XmlName name, const XmlAttributes& attributes) override {
     if (!IsMain(name.space)) return;
     const std::string_view local = name.local;
     if (local == "c" && in_row_) {
@@ -262,7 +262,7 @@ class Sheet : public XmlHandler {
       value_.clear();
       inline_.clear();
       std::size_t column = column_ + 1;
-      for (const char** a = attributes; *a != nullptr; a += 2) {
+      for (const char** a = attributes.raw; *a != nullptr; a += 2) {
         const std::string_view attribute(*a);
         if (attribute == "r") {
           column = ColumnOf(a[1]);

@@ -10,34 +10,60 @@
 namespace mogurappa::sheet {
 namespace {
 
-constexpr char kSeparator = ' ';
-
-XmlName Split(const char* name) {
-  const std::string_view all(name);
-  const std::size_t at = all.rfind(kSeparator);
-  if (at == std::string_view::npos) return {{}, all};
-  return {all.substr(0, at), all.substr(at + 1)};
-}
-
 ReadFailure NotXml() { return {u"ファイルが壊れています（中の XML が正しくありません）。"}; }
 
 }  // namespace
 
-const char* Attribute(const char** attributes, std::string_view space, std::string_view local) {
-  for (const char** a = attributes; *a != nullptr; a += 2) {
-    if (Split(*a).Is(space, local)) return a[1];
+XmlName XmlStream::Resolve(std::string_view name) const {
+  const std::size_t colon = name.find(':');
+  const std::string_view prefix =
+      colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+    if (b->prefix == prefix) return {b->space, local};
+  }
+  return {{}, local};
+}
+
+const char* Attribute(const XmlAttributes& attributes, std::string_view space,
+                      std::string_view local) {
+  for (const char** a = attributes.raw; *a != nullptr; a += 2) {
+    const std::string_view name(*a);
+    if (!name.ends_with(local)) continue;
+    if (name.size() == local.size()) {
+      if (space.empty()) return a[1];
+      continue;
+    }
+    if (name[name.size() - local.size() - 1] != ':') continue;
+    if (attributes.stream.Resolve(name).space == space) return a[1];
   }
   return nullptr;
 }
 
 void XmlStream::OnStart(void* self, const char* name, const char** attributes) {
   auto* stream = static_cast<XmlStream*>(self);
-  if (!stream->stopped_) stream->handler_.Start(Split(name), attributes);
+  if (stream->stopped_) return;
+  const int depth = ++stream->depth_;
+  for (const char** a = attributes; *a != nullptr; a += 2) {
+    const std::string_view attribute(*a);
+    if (!attribute.starts_with("xmlns")) continue;
+    if (attribute.size() == 5) {
+      stream->bindings_.push_back({std::string(), a[1], depth});
+    } else if (attribute[5] == ':') {
+      stream->bindings_.push_back({std::string(attribute.substr(6)), a[1], depth});
+    }
+  }
+  stream->handler_.Start(stream->Resolve(name), XmlAttributes{attributes, *stream});
 }
 
 void XmlStream::OnEnd(void* self, const char* name) {
   auto* stream = static_cast<XmlStream*>(self);
-  if (!stream->stopped_) stream->handler_.End(Split(name));
+  if (stream->stopped_) return;
+  stream->handler_.End(stream->Resolve(name));
+  while (!stream->bindings_.empty() && stream->bindings_.back().depth == stream->depth_) {
+    stream->bindings_.pop_back();
+  }
+  --stream->depth_;
 }
 
 void XmlStream::OnText(void* self, const char* text, int size) {
@@ -65,7 +91,7 @@ void XmlStream::Stop(std::optional<ReadFailure> failure) {
 }
 
 std::optional<ReadFailure> XmlStream::Parse(ZipArchive& archive, const std::string& member) {
-  XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
+  XML_Parser parser = XML_ParserCreate(nullptr);
   if (parser == nullptr) throw std::bad_alloc();
   // A handler may throw (out of memory) through expat's frames; the parser goes all the same.
   struct Free {
@@ -74,6 +100,8 @@ std::optional<ReadFailure> XmlStream::Parse(ZipArchive& archive, const std::stri
   } free_parser{parser};
   parser_ = parser;
   stopped_ = false;
+  bindings_.clear();
+  depth_ = 0;
   failure_.reset();
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, OnStart, OnEnd);
