@@ -39,6 +39,9 @@ MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian
   man-db locales xdg-utils shared-mime-info libfile-mimeinfo-perl"
 # scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
 MOGURAPPA_BENCH_PACKAGES="time valgrind"
+# scripts/bench alone, not ./test: LibreOffice saves W1's rows as the .xlsx its spreadsheet line
+# measures.
+MOGURAPPA_BENCH_XLSX_PACKAGES="libreoffice-calc-nogui"
 
 # What ./run needs (the window alone), and what ./test needs: everything here.
 MOGURAPPA_RUN_PACKAGES="$MOGURAPPA_BUILD_PACKAGES $MOGURAPPA_GUI_PACKAGES"
