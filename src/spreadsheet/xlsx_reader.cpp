@@ -187,13 +187,15 @@ class RichText {
 class SharedStrings : public XmlHandler {
  public:
   std::string text;
-  std::vector<std::size_t> starts;  // of each string in `text`, and its end last
+  // Where each string starts in `text`; the archive's limit keeps it below 4 GiB, and a workbook of
+  // a million strings keeps 4 MB less.
+  std::vector<std::uint32_t> starts;
 
   void Start(XmlName name, const XmlAttributes&) override {
     if (!IsMain(name.space)) return;
     if (name.local == "si") {
       in_si_ = true;
-      starts.push_back(text.size());
+      starts.push_back(static_cast<std::uint32_t>(text.size()));
     } else if (in_si_) {
       rich_.Start(name.local);
     }
