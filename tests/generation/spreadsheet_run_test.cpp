@@ -17,6 +17,7 @@
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "support/zip_writer.h"
 
 namespace mogurappa {
 namespace {
@@ -160,6 +161,30 @@ TEST_F(SpreadsheetRun, AnUnreadableSpreadsheetIsTheUnexpectedErrorNotice) {
                 u"」を読めません。ファイルが壊れています（zip 形式として読めません）。");
   EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "earlier");
   EXPECT_THAT(viewer_.opened, IsEmpty());
+}
+
+// The assembler gets a row's fields joined at U+0001; a cell holding that character itself (Excel
+// writes it as _x0001_) makes its event by the literal passes, with its lost characters counted
+// and named all the same.
+TEST_F(SpreadsheetRun, ACellHoldingTheJointIsStillOneField) {
+  WriteBytes(dir_ / "book.xlsx",
+             test_support::WorkbookBytes(
+                 "<row><c t=\"inlineStr\"><is><t>a_x0001_b</t></is></c><c t=\"inlineStr\"><is>"
+                 "<t>鷗</t></is></c></row><row><c t=\"inlineStr\"><is><t>x</t></is></c>"
+                 "<c t=\"inlineStr\"><is><t>𠮷</t></is></c></row>"));
+  for (const OutputEncoding encoding : {OutputEncoding::kCp932, OutputEncoding::kUtf8}) {
+    messages_.shown.clear();
+    const GenerationOutcome outcome = Run(dir_ / "book.xlsx", u"1", u"#1#=#2#", encoding);
+    ASSERT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten) << Utf16ToUtf8(outcome.message);
+    EXPECT_THAT(
+        messages_.shown,
+        ElementsAre(ShownMessage{MessageKind::kNotice,
+                                 u"「?」にした文字が 2 個あります（最初は 1 行目の「鷗」）。"}));
+    const std::string events =
+        "\r\nCE_0001 { \r\na\x01"
+        "b=?\r\n}\r\n\r\n\r\nCE_0002 { \r\nx=?\r\n}\r\n\r\n\r\n";
+    EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), events);  // ASCII alike in both encodings
+  }
 }
 
 }  // namespace

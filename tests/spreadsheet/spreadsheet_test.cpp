@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <map>
@@ -13,13 +12,16 @@
 
 #include "platform/unicode.h"
 #include "support/temp_dir.h"
+#include "support/zip_writer.h"
 
 namespace mogurappa {
 namespace {
 
 using test_support::ReadBytes;
 using test_support::TempDir;
+using test_support::WorkbookBytes;
 using test_support::WriteBytes;
+using test_support::ZipBytes;
 using ::testing::HasSubstr;
 
 std::filesystem::path Fixture(const std::string& name) {
@@ -43,49 +45,6 @@ class Collect : public SheetRowSink {
  private:
   std::size_t most_;
 };
-
-// A zip archive of the members given, each deflated, written with libzip.
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& members,
-                bool store_first = false) {
-  TempDir dir;
-  const std::string path = (dir / "a.zip").string();
-  int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  EXPECT_NE(zip, nullptr);
-  std::vector<std::string> kept;
-  kept.reserve(members.size());
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    kept.push_back(members[i].second);
-    zip_source_t* source = zip_source_buffer(zip, kept.back().data(), kept.back().size(), 0);
-    const zip_int64_t index = zip_file_add(zip, members[i].first.c_str(), source, 0);
-    EXPECT_GE(index, 0);
-    if (i == 0 && store_first) {
-      zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-  }
-  EXPECT_EQ(zip_close(zip), 0);
-  return ReadBytes(path);
-}
-
-constexpr char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-// A workbook of one sheet whose XML is given, the rest as Excel writes it.
-std::string Workbook(const std::string& sheet_data, const std::string& workbook_prolog = "") {
-  const std::string ns = std::string("xmlns=\"") + kMain + "\"";
-  return Zip({
-      {"[Content_Types].xml", "<Types/>"},
-      {"xl/workbook.xml",
-       workbook_prolog + "<workbook " + ns +
-           " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-           "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-       "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-      {"xl/worksheets/sheet1.xml",
-       "<worksheet " + ns + "><sheetData>" + sheet_data + "</sheetData></worksheet>"},
-  });
-}
 
 SheetReading ReadBytesAsSheet(const std::string& bytes, Collect& rows) {
   TempDir dir;
@@ -268,20 +227,20 @@ TEST(SpreadsheetTest, DamagedEncryptedAndHostileFilesFailWithAReason) {
     const char* reason;
   } kCases[] = {
       {"truncated", cells.substr(0, cells.size() / 2), "壊れています"},
-      {"zip of another kind", Zip({{"word/document.xml", "<w/>"}}), "でもありません"},
-      {"zip bomb", Zip({{"xl/workbook.xml", std::string(50 * 1024 * 1024, '\0')}}),
+      {"zip of another kind", ZipBytes({{"word/document.xml", "<w/>"}}), "でもありません"},
+      {"zip bomb", ZipBytes({{"xl/workbook.xml", std::string(50 * 1024 * 1024, '\0')}}),
        "100 : 1 を超えて"},
-      {"entity declaration", Workbook("", "<!DOCTYPE workbook [<!ENTITY a \"aaaaaaaaaa\">]>"),
+      {"entity declaration", WorkbookBytes("", "<!DOCTYPE workbook [<!ENTITY a \"aaaaaaaaaa\">]>"),
        "DOCTYPE"},
-      {"not XML", Workbook("<row><c><v>1</c></row>"), "XML が正しくありません"},
-      {"cell of no shared string", Workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"),
-       "壊れています"},
+      {"not XML", WorkbookBytes("<row><c><v>1</c></row>"), "XML が正しくありません"},
+      {"cell of no shared string",
+       WorkbookBytes("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"), "壊れています"},
       {"past the last row",
-       Workbook("<row r=\"1048577\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"),
+       WorkbookBytes("<row r=\"1048577\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"),
        "1,048,576 行"},
       {"rows out of order",
-       Workbook("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
-                "r=\"A1\"><v>1</v></c></row>"),
+       WorkbookBytes("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
+                     "r=\"A1\"><v>1</v></c></row>"),
        "壊れています"},
       {"encrypted xlsx", compound, "パスワード"},
       {"old xls", old_xls, ".xls"},
@@ -312,7 +271,7 @@ TEST(SpreadsheetTest, XlsxCellsOfEveryStorage) {
       "<c t=\"inlineStr\"><is><r><t>上</t></r><r><t xml:space=\"preserve\"> "
       "下\n</t></r></is></c></row>";
   Collect rows;
-  const SheetReading reading = ReadBytesAsSheet(Workbook(sheet), rows);
+  const SheetReading reading = ReadBytesAsSheet(WorkbookBytes(sheet), rows);
   ASSERT_EQ(reading.kind, SheetReading::Kind::kRead) << Utf16ToUtf8(reading.reason);
   EXPECT_EQ(reading.columns, 4u);
   ASSERT_EQ(rows.rows.size(), 2u);
@@ -344,7 +303,7 @@ TEST(SpreadsheetTest, OdsRepeatsRowsAndCellsAndKeepsOnlyTheCellsText) {
       "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell/>"
       "</table:table-row></table:table></office:spreadsheet></office:body>"
       "</office:document-content>";
-  const std::string ods = Zip(
+  const std::string ods = ZipBytes(
       {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}},
       true);
   Collect rows;
