@@ -4,10 +4,11 @@
 # the programs, the DLLs they and their Qt plugins load (found by reading their imports), Qt's
 # Japanese translation and the program's own, and the licence texts of everything shipped with where its source is.
 # The folder it zips stays beside the zip: the installer carries the same files.
-# Input variables: PROGRAMS (the executables, the window program first), QT_PREFIX, RUNTIME_DLLS,
+# Input variables: PROGRAMS (the executables, the window program first), QT_PREFIX, LIBS_PREFIX
+# (libzip, expat and zlib, from scripts/windows-libs), RUNTIME_DLLS,
 # QTBASE_JA, MOGURAPPA_JA, OBJDUMP, STRIP, VERSION, SOURCE_DIR, OUT.
 cmake_minimum_required(VERSION 3.25)
-foreach(var PROGRAMS QT_PREFIX RUNTIME_DLLS QTBASE_JA MOGURAPPA_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
+foreach(var PROGRAMS QT_PREFIX LIBS_PREFIX RUNTIME_DLLS QTBASE_JA MOGURAPPA_JA OBJDUMP STRIP VERSION SOURCE_DIR OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "PackageWindows.cmake: ${var} is not set")
   endif()
@@ -43,7 +44,7 @@ file(COPY ${PROGRAMS} DESTINATION "${stage}")
 # compiler's folders; everything else (kernel32, user32, the C runtime of Windows) comes with
 # Windows. Windows matches DLL names without regard to case, and so does this.
 set(known)
-foreach(dir "${QT_PREFIX}/bin" ${runtime_dirs})
+foreach(dir "${QT_PREFIX}/bin" "${LIBS_PREFIX}/bin" ${runtime_dirs})
   file(GLOB dlls "${dir}/*.dll")
   foreach(dll IN LISTS dlls)
     get_filename_component(base "${dll}" NAME)
@@ -104,7 +105,8 @@ file(COPY "${QTBASE_JA}" "${MOGURAPPA_JA}" DESTINATION "${stage}/translations")
 # notices of the code it bundles; the GCC runtime under the GPL 3 with its runtime exception;
 # winpthreads (expat).
 set(lic "${stage}/licenses")
-file(MAKE_DIRECTORY "${lic}/mogurappa" "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64")
+file(MAKE_DIRECTORY "${lic}/mogurappa" "${lic}/qt" "${lic}/gcc-runtime" "${lic}/mingw-w64"
+     "${lic}/libzip" "${lic}/expat" "${lic}/zlib")
 # The notice and the licence text of Debian's copyright file, as the licence's own text reads.
 file(READ "${SOURCE_DIR}/packaging/copyright" copyright)
 string(REGEX MATCH "\nCopyright: ([^\n]+)" _ "${copyright}")
@@ -124,6 +126,26 @@ file(COPY_FILE "${QT_PREFIX}/licenses/debian-copyright.txt" "${lic}/qt/copyright
 file(COPY_FILE /usr/share/doc/gcc-mingw-w64-base/copyright "${lic}/gcc-runtime/copyright.txt")
 file(COPY_FILE /usr/share/common-licenses/GPL-3 "${lic}/gcc-runtime/GPL-3.txt")
 file(COPY_FILE /usr/share/doc/mingw-w64-common/copyright "${lic}/mingw-w64/copyright.txt")
+foreach(part libzip expat)
+  file(GLOB texts "${LIBS_PREFIX}/licenses/${part}-*.txt")
+  foreach(text IN LISTS texts)
+    get_filename_component(base "${text}" NAME)
+    string(REPLACE "${part}-" "" base "${base}")
+    string(REPLACE "debian-copyright" "copyright" base "${base}")
+    file(COPY_FILE "${text}" "${lic}/${part}/${base}")
+  endforeach()
+endforeach()
+file(COPY_FILE "${LIBS_PREFIX}/licenses/zlib-debian-copyright.txt" "${lic}/zlib/copyright.txt")
+file(GLOB libs_dsc "${LIBS_PREFIX}/licenses/*.dsc")
+foreach(part_dsc IN LISTS libs_dsc)
+  get_filename_component(base "${part_dsc}" NAME)
+  if(base MATCHES "^libzip")
+    file(COPY "${part_dsc}" DESTINATION "${lic}/libzip")
+  elseif(base MATCHES "^expat")
+    file(COPY "${part_dsc}" DESTINATION "${lic}/expat")
+  endif()
+endforeach()
+file(STRINGS "${LIBS_PREFIX}/licenses/SOURCE-VERSION.txt" libs_sources)
 
 # Where each shipped part's source is: Debian's source packages, by name and exact version.
 function(debian_source binary_package out)
@@ -148,6 +170,7 @@ foreach(program IN LISTS PROGRAMS)
   list(APPEND programs "${name_only}")
 endforeach()
 list(JOIN programs ", " programs)
+list(JOIN libs_sources "; " libs_sources)
 string(CONFIGURE [=[
 Sources of the parts shipped in this folder
 ===========================================
@@ -160,6 +183,11 @@ GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll): GPL 3 with the GCC Runtime Li
   see gcc-runtime/. Debian source package: @gcc_source@ (it builds GCC from gcc-12-source).
 winpthreads (libwinpthread-1.dll): expat licence, see mingw-w64/copyright.txt.
   Debian source package: @mingw_source@.
+libzip (libzip.dll): BSD 3-clause, see libzip/. expat (libexpat-1.dll): MIT, see expat/.
+zlib (zlib1.dll): zlib licence, see zlib/copyright.txt. Built for Windows from Debian's
+  source packages unchanged (expat's CMake configuration header defines XML_DTD as 1 for
+  Debian's security fixes to compile) by scripts/windows-libs in mogurappa's source; zlib is
+  Debian's own build for mingw. Source packages: @libs_sources@.
 Qt's Japanese translation (translations/qtbase_ja.qm): as Qt.
 
 Every Debian source package can be fetched at that exact version with

@@ -21,6 +21,17 @@ if(CMAKE_CROSSCOMPILING)
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
   endif()
 
+  # libzip and expat (with Debian's zlib for mingw), which the spreadsheet reader links, are
+  # built once into a cache beside Qt's by scripts/windows-libs, which prints their prefix.
+  set(MOGURAPPA_WINDOWS_LIBS "" CACHE PATH "libzip and expat for Windows: the prefix scripts/windows-libs prints")
+  if(NOT MOGURAPPA_WINDOWS_LIBS)
+    message(FATAL_ERROR "No libzip and expat for Windows given: scripts/windows-libs builds them "
+                        "(once, into a cache outside the checkout) and prints their prefix. "
+                        "Configure with -DMOGURAPPA_WINDOWS_LIBS=\"$(scripts/windows-libs | tail -n 1)\"")
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${MOGURAPPA_WINDOWS_LIBS})
+  list(APPEND CMAKE_PREFIX_PATH ${MOGURAPPA_WINDOWS_LIBS})
+
   # GoogleTest for Windows is built from Debian's sources with this compiler (see
   # gtest-from-source/GTestConfig.cmake); Debian's own libgtest is for Linux.
   set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/gtest-from-source CACHE PATH
@@ -47,7 +58,7 @@ endforeach()
 if(CMAKE_CROSSCOMPILING)
   # Wine's DLL search path for the programs of this build folder; wine-run reads it. Wine sees
   # the whole file system as drive Z:.
-  set(_dirs)
+  set(_dirs "${MOGURAPPA_WINDOWS_LIBS}/bin")
   if(MOGURAPPA_BUILD_GUI)
     list(APPEND _dirs "${MOGURAPPA_WINDOWS_QT}/bin")
   endif()

@@ -3,7 +3,8 @@
 # Shared by ./run, ./test and the scripts in scripts/: installs what a fresh Debian machine lacks.
 
 # The Debian packages each purpose needs.
-MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
+# libzip and expat for the spreadsheet reader.
+MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libzip-dev libexpat1-dev"
 # The tests, and the window's Japanese input methods under a virtual X server: Qt's private
 # headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
 # session bus to run its server on; xdotool for the tests that drag a file onto the window; Qt's
@@ -20,6 +21,9 @@ MOGURAPPA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # Qt for Windows from Debian's source (scripts/windows-qt): apt-get source unpacks with dpkg-source,
 # and Qt's header generator is a Perl script. The zip is made and unpacked with CMake itself.
 MOGURAPPA_WINDOWS_QT_PACKAGES="dpkg-dev perl"
+# libzip and expat for Windows from Debian's sources (scripts/windows-libs), against Debian's zlib
+# for mingw.
+MOGURAPPA_WINDOWS_LIBS_PACKAGES="libz-mingw-w64-dev"
 # The Windows window driven under Wine (the zip's end-to-end test, scripts/screenshot windows),
 # and the symbol font Wine draws the caption buttons with.
 MOGURAPPA_WINDOWS_GUI_PACKAGES="xdotool imagemagick fonts-wine"
@@ -36,11 +40,14 @@ MOGURAPPA_PACKAGING_PACKAGES="desktop-file-utils appstream dpkg-dev file lintian
   man-db locales xdg-utils shared-mime-info libfile-mimeinfo-perl qt6-qpa-plugins"
 # scripts/bench: GNU time for the peak memory of a process, callgrind for its instruction counts.
 MOGURAPPA_BENCH_PACKAGES="time valgrind"
+# scripts/bench alone, not ./test: LibreOffice saves W1's rows as the .xlsx its spreadsheet line
+# measures.
+MOGURAPPA_BENCH_XLSX_PACKAGES="libreoffice-calc-nogui"
 
 # What ./run needs (the window alone), and what ./test needs: everything here.
 MOGURAPPA_RUN_PACKAGES="$MOGURAPPA_BUILD_PACKAGES $MOGURAPPA_GUI_PACKAGES"
 MOGURAPPA_ALL_PACKAGES="$MOGURAPPA_RUN_PACKAGES $MOGURAPPA_TEST_PACKAGES $MOGURAPPA_WINDOWS_PACKAGES
-  $MOGURAPPA_WINDOWS_QT_PACKAGES $MOGURAPPA_WINDOWS_GUI_PACKAGES $MOGURAPPA_FUZZ_PACKAGES $MOGURAPPA_PACKAGING_PACKAGES $MOGURAPPA_BENCH_PACKAGES"
+  $MOGURAPPA_WINDOWS_QT_PACKAGES $MOGURAPPA_WINDOWS_LIBS_PACKAGES $MOGURAPPA_WINDOWS_GUI_PACKAGES $MOGURAPPA_FUZZ_PACKAGES $MOGURAPPA_PACKAGING_PACKAGES $MOGURAPPA_BENCH_PACKAGES"
 
 # missing_packages PACKAGE...: prints those of them that are not installed, one a line.
 missing_packages() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/text_file.h"
 #include "platform/text_format.h"
 #include "platform/unicode.h"
+#include "spreadsheet/spreadsheet.h"
 
 namespace mogurappa {
 namespace {
@@ -193,6 +195,149 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   return written;
 }
 
+// A spreadsheet chosen as the CSV file: its rows are the lines, each of as many fields as the
+// sheet's widest row has cells, and the delimiter options do not apply. The checks and the events
+// are those of a CSV file of the same lines; the fields are cut already, so they are joined for the
+// assembler at a character no cell holds.
+class SheetPass : public SheetRowSink {
+ public:
+  static constexpr char16_t kJoint = u'\x01';
+
+  explicit SheetPass(const RunSetup& setup)
+      : setup_(setup),
+        assembler_(setup.input.event_template, setup.count, std::u16string(1, kJoint),
+                   setup.encoding),
+        output_(setup.target) {}
+
+  bool Row(std::int64_t number, std::span<const std::string> cells) override {
+    if (first_row_ == 0) {
+      // Only now: a text file chosen as the CSV file leaves no trace of this pass.
+      first_row_ = number;
+      output_.Begin();
+      block_.Room(2 * FileReplacement::kBufferSize);
+      block_.Append("\r\n");  // the empty entry at index 0
+    }
+    const std::size_t count = static_cast<std::size_t>(setup_.count);
+    // Every row has the sheet's widest count, known only at the end: a wider row or an event past
+    // 9999 ends the events, and the reading goes on for the count and for what else it finds.
+    if (cells.size() > count) too_wide_ = true;
+    const std::int64_t event_number = setup_.start + number - 1;
+    if (event_number > kMaxEventNumber && overflow_row_ == 0) overflow_row_ = number;
+    if (too_wide_ || overflow_row_ != 0) return true;
+    for (std::int64_t k = last_row_ + 1; k < number; ++k) block_.Append("\r\n");
+    last_row_ = number;
+    line_.clear();
+    bool joint_inside = false;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k > 0) line_.push_back(static_cast<char>(kJoint));
+      if (k < cells.size()) {
+        AppendUtf8AsCp932(cells[k], line_, kLostMarker);
+        if (cells[k].find(static_cast<char>(kJoint)) != std::string::npos) joint_inside = true;
+      }
+    }
+    const std::size_t size = line_.size();
+    line_.append(EventAssembler::kLineSlack, '\0');
+    const std::string_view line(line_.data(), size);
+    const int event = static_cast<int>(event_number);
+    std::size_t lost = 0;
+    if (!joint_inside && assembler_.Scan(line, scanned_) == count) {
+      assembler_.AppendEvent(event, line, scanned_, block_);
+      lost = assembler_.lost_in_last_event();
+    } else {
+      lost = AppendByLiteralPasses(event, cells);
+    }
+    if (!first_lost_ && lost > 0) {
+      std::vector<std::u16string> fields(count);
+      for (std::size_t k = 0; k < count && k < cells.size(); ++k) fields[k] = Utf8ToUtf16(cells[k]);
+      first_lost_ =
+          FirstLostCharacter(ExpandEvent(setup_.input.event_template, event, fields, setup_.count));
+      first_lost_line_ = number;
+    }
+    if (block_.size() >= FileReplacement::kBufferSize) {
+      const std::size_t whole = block_.size() - block_.size() % FileReplacement::kBufferSize;
+      output_.Write(block_.bytes().substr(0, whole));
+      block_.DropFront(whole);
+    }
+    return true;
+  }
+
+  GenerationOutcome Finish(const SheetReading& reading) {
+    switch (reading.kind) {
+      case SheetReading::Kind::kFailed:
+        return Notice(reading.reason);
+      case SheetReading::Kind::kUnlistedFormat:
+        return Warning(reading.sheet + u"の" + reading.cell +
+                       u"の表示形式は読めません。CSVファイルとして保存してから指定してください。");
+      default:
+        break;
+    }
+    if (first_row_ == 0) return Notice(u"CSVファイルに空でない行が一つもありません。");
+    if (reading.columns != static_cast<std::size_t>(setup_.count)) {
+      return Warning(FieldCountWarning(setup_.count, first_row_, reading.columns));
+    }
+    if (overflow_row_ != 0) return Warning(OverflowWarning(overflow_row_));
+    output_.Write(block_.bytes());
+    if (!output_.Commit(FileReplacement::Durability::kNoSync)) return Notice(output_.error());
+    GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output_.target()};
+    const std::size_t lost = assembler_.lost_in_all_events() + lost_by_literal_passes_;
+    if (lost > 0) written.message = LostNotice(lost, first_lost_line_, first_lost_.value_or(u"?"));
+    return written;
+  }
+
+ private:
+  // The event of a row with the joint in a cell, as ExpandEvent makes it; returns how many
+  // characters it lost.
+  std::size_t AppendByLiteralPasses(int event, std::span<const std::string> cells) {
+    std::vector<std::u16string> fields(static_cast<std::size_t>(setup_.count));
+    for (std::size_t k = 0; k < fields.size() && k < cells.size(); ++k) {
+      fields[k] = Utf8ToUtf16(cells[k]);
+    }
+    std::string bytes;
+    AppendEncodedCp932(ExpandEvent(setup_.input.event_template, event, fields, setup_.count), bytes,
+                       kLostMarker);
+    bytes += "\r\n";
+    if (setup_.encoding == OutputEncoding::kUtf8) {
+      std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');
+      utf8.resize(Cp932AsUtf8(bytes, utf8.data(), static_cast<unsigned char>(kLostMarker)));
+      bytes = std::move(utf8);
+    }
+    std::size_t lost = 0;
+    for (char& c : bytes) {
+      if (c == kLostMarker) {
+        c = '?';
+        ++lost;
+      }
+    }
+    lost_by_literal_passes_ += lost;
+    block_.Append(bytes);
+    return lost;
+  }
+
+  const RunSetup& setup_;
+  EventAssembler assembler_;
+  FileReplacement output_;
+  OutputBlock block_;
+  std::string line_;
+  ScannedFields scanned_;
+  std::int64_t first_row_ = 0;
+  std::int64_t last_row_ = 0;
+  std::int64_t overflow_row_ = 0;
+  bool too_wide_ = false;
+  std::optional<std::u16string> first_lost_;
+  std::int64_t first_lost_line_ = 0;
+  std::size_t lost_by_literal_passes_ = 0;
+};
+
+// Before the viewer, which would cover it, the notice of characters written as "?".
+GenerationOutcome Finished(GenerationOutcome outcome, GenerationServices& services) {
+  if (outcome.kind != GenerationOutcome::Kind::kWritten) return outcome;
+  if (!outcome.message.empty()) {
+    services.messages.ShowMessage(MessageKind::kNotice, outcome.message);
+  }
+  if (!services.viewer.OpenInViewer(outcome.output)) return Notice(services.viewer.error());
+  return outcome;
+}
+
 GenerationOutcome Generate(const GenerationInput& input, GenerationServices& services,
                            std::filesystem::path target, OutputEncoding encoding) {
   const std::optional<std::int32_t> start = StartNumberValue(input.start_number_text);
@@ -243,6 +388,14 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
                        encoding,
                        plan.kind == OutputKind::kWrittenInto};
 
+  {
+    SheetPass sheet(setup);
+    const SheetReading reading = ReadSpreadsheet(csv_path, sheet);
+    if (reading.kind != SheetReading::Kind::kNotSpreadsheet) {
+      return Finished(sheet.Finish(reading), services);
+    }
+  }
+
   TextReader csv;
   if (!csv.Open(csv_path)) return Notice(csv.error());
   // The format the first block shows, until the file shows another. Each reading again is in a
@@ -262,12 +415,7 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
         format.mark = csv.SkipUtf8Mark();
         continue;
       }
-      // Before the viewer, which would cover it.
-      if (!outcome->message.empty()) {
-        services.messages.ShowMessage(MessageKind::kNotice, outcome->message);
-      }
-      if (!services.viewer.OpenInViewer(outcome->output)) return Notice(services.viewer.error());
-      return std::move(*outcome);
+      return Finished(std::move(*outcome), services);
     }
     format = std::get<TextFormat>(result);
     if (!csv.Rewind()) return Notice(csv.error());
