@@ -203,19 +203,22 @@ class SheetPass : public SheetRowSink {
  public:
   static constexpr char16_t kJoint = u'\x01';
 
-  explicit SheetPass(const RunSetup& setup)
-      : setup_(setup),
-        assembler_(setup.input.event_template, setup.count, std::u16string(1, kJoint),
-                   setup.encoding),
-        output_(setup.target) {}
+  // check_only: the checks alone, with nothing written; a sheet that passes them all then ends
+  // with an outcome kWritten.
+  SheetPass(const RunSetup& setup, bool check_only)
+      : setup_(setup), check_only_(check_only), output_(setup.target) {}
 
   bool Row(std::int64_t number, std::span<const std::string> cells) override {
     if (first_row_ == 0) {
       // Only now: a text file chosen as the CSV file leaves no trace of this pass.
       first_row_ = number;
-      output_.Begin();
-      block_.Room(2 * FileReplacement::kBufferSize);
-      block_.Append("\r\n");  // the empty entry at index 0
+      if (!check_only_) {
+        assembler_.emplace(setup_.input.event_template, setup_.count, std::u16string(1, kJoint),
+                           setup_.encoding);
+        output_.Begin();
+        block_.Room(2 * FileReplacement::kBufferSize);
+        block_.Append("\r\n");  // the empty entry at index 0
+      }
     }
     const std::size_t count = static_cast<std::size_t>(setup_.count);
     // Every row has the sheet's widest count, known only at the end: a wider row or an event past
@@ -223,7 +226,7 @@ class SheetPass : public SheetRowSink {
     if (cells.size() > count) too_wide_ = true;
     const std::int64_t event_number = setup_.start + number - 1;
     if (event_number > kMaxEventNumber && overflow_row_ == 0) overflow_row_ = number;
-    if (too_wide_ || overflow_row_ != 0) return true;
+    if (too_wide_ || overflow_row_ != 0 || check_only_) return true;
     for (std::int64_t k = last_row_ + 1; k < number; ++k) block_.Append("\r\n");
     last_row_ = number;
     line_.clear();
@@ -240,9 +243,9 @@ class SheetPass : public SheetRowSink {
     const std::string_view line(line_.data(), size);
     const int event = static_cast<int>(event_number);
     std::size_t lost = 0;
-    if (!joint_inside && assembler_.Scan(line, scanned_) == count) {
-      assembler_.AppendEvent(event, line, scanned_, block_);
-      lost = assembler_.lost_in_last_event();
+    if (!joint_inside && assembler_->Scan(line, scanned_) == count) {
+      assembler_->AppendEvent(event, line, scanned_, block_);
+      lost = assembler_->lost_in_last_event();
     } else {
       lost = AppendByLiteralPasses(event, cells);
     }
@@ -276,10 +279,11 @@ class SheetPass : public SheetRowSink {
       return Warning(FieldCountWarning(setup_.count, first_row_, reading.columns));
     }
     if (overflow_row_ != 0) return Warning(OverflowWarning(overflow_row_));
+    if (check_only_) return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, {}};
     output_.Write(block_.bytes());
     if (!output_.Commit(FileReplacement::Durability::kNoSync)) return Notice(output_.error());
     GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output_.target()};
-    const std::size_t lost = assembler_.lost_in_all_events() + lost_by_literal_passes_;
+    const std::size_t lost = assembler_->lost_in_all_events() + lost_by_literal_passes_;
     if (lost > 0) written.message = LostNotice(lost, first_lost_line_, first_lost_.value_or(u"?"));
     return written;
   }
@@ -314,7 +318,9 @@ class SheetPass : public SheetRowSink {
   }
 
   const RunSetup& setup_;
-  EventAssembler assembler_;
+  const bool check_only_;
+  // Made at the first row, so that a text file costs not even the template's preparation twice.
+  std::optional<EventAssembler> assembler_;
   FileReplacement output_;
   OutputBlock block_;
   std::string line_;
@@ -388,12 +394,16 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
                        encoding,
                        plan.kind == OutputKind::kWrittenInto};
 
-  {
-    SheetPass sheet(setup);
+  for (bool check_only = setup.written_into;;) {
+    SheetPass sheet(setup, check_only);
     const SheetReading reading = ReadSpreadsheet(csv_path, sheet);
-    if (reading.kind != SheetReading::Kind::kNotSpreadsheet) {
-      return Finished(sheet.Finish(reading), services);
+    if (reading.kind == SheetReading::Kind::kNotSpreadsheet) break;
+    GenerationOutcome outcome = sheet.Finish(reading);
+    if (check_only && outcome.kind == GenerationOutcome::Kind::kWritten) {
+      check_only = false;
+      continue;
     }
+    return Finished(std::move(outcome), services);
   }
 
   TextReader csv;

@@ -279,6 +279,53 @@ TEST(SharedFolderLink, PlantedAsTmpTxtIsTheWindowsUnexpectedErrorAndWritesNothin
   EXPECT_THAT(viewer.opened, ::testing::IsEmpty());
 }
 
+// A spreadsheet's rows are checked to its end (its widest row sets every row's count), so a FIFO,
+// which cannot take back what it was given, is written only after a reading that checks alone:
+// it gets every event once, or nothing when a later row stops the run. The events are long, so
+// that those in front of the row that stops the run are more than the run keeps before writing.
+TEST(SpreadsheetIntoAFifo, GetsItsEventsOnceOrNothing) {
+  const struct {
+    const char* name;
+    std::u16string start;
+    bool written;
+  } kCases[] = {{"every row passes", u"9000", true}, {"row 11 is past 9999", u"9990", false}};
+  const std::u16string event_template =
+      u"A=#1#\r\nB=#2#\r\nC=#3#\r\n" + std::u16string(200000, u'x');
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader from the start, and a writer of the test's own until the run has ended, so that
+    // the reader sees the end of the bytes only then, whether the run wrote or not.
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    const int held = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fcntl(in, F_SETFL, 0), 0);
+    std::future<std::string> received = std::async(std::launch::async, ReadAll, in);
+    test_support::FakeMessages messages;
+    test_support::FakeViewer viewer;
+    test_support::FakeOutputFolder folder(dir.path());
+    GenerationServices services{messages, viewer, folder};
+    const std::filesystem::path sheet =
+        std::filesystem::path(MOGURAPPA_SPREADSHEET_FIXTURES) / "cells.xlsx";
+    const GenerationOutcome outcome = RunGeneration(
+        {c.start, event_template, PathText(sheet), false, false}, services, fifo);
+    ::close(held);
+    const std::string bytes = received.get();
+    EXPECT_EQ(outcome.kind,
+              c.written ? GenerationOutcome::Kind::kWritten : GenerationOutcome::Kind::kWarning);
+    if (c.written) {
+      EXPECT_EQ(bytes.find("CE_9000 { "), 2u);
+      EXPECT_EQ(bytes.find("CE_9000 { ", 3), std::string::npos);
+    } else {
+      EXPECT_EQ(bytes.size(), 0u);
+    }
+    EXPECT_EQ(Kind(fifo), "fifo");
+  }
+}
+
 // The permission bits of the file open for writing behind descriptor fd, as another user would
 // meet them.
 mode_t ModeOfOpenFileIn(const std::filesystem::path& folder) {
