@@ -100,10 +100,10 @@ TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) 
 TEST_F(HugeLine, FiftyMillionFieldsAreCountedWithinThreeTimesTheLinesSize) {
   constexpr std::size_t kFields = 50000001;
   WriteRepeated(dir_ / "data.csv", {"", "a,", kFields - 1, "a\r\n"});
-  constexpr std::size_t kLineSize = 2 * (kFields - 1) + 1;
 #if defined(__SANITIZE_ADDRESS__)
   const std::function<void()> limit;
 #else
+  constexpr std::size_t kLineSize = 2 * (kFields - 1) + 1;
   const std::function<void()> limit = [] {
     // The address space at the start (statm's first figure, in pages) and three lines.
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
