@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "generation_run.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -80,17 +82,13 @@ using PassResult = std::variant<GenerationOutcome, TextFormat>;
 // replaced only at the end.
 PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format) {
   csv.SetFormat(format);
-  const bool utf8 = format.encoding == TextFormat::Encoding::kUtf8;
+  const bool utf8 = LinesInUtf8(format.encoding);
   // The format the bytes seen so far show; the file is read ahead in blocks, so a byte that
-  // changes it is seen before the lines in front of it are worked on.
-  const auto format_now = [&] { return csv.watch().Format(format.mark); };
-  // A warning depends on how the lines are cut, but not on the encoding: a delimiter, a CR and an
-  // LF are one byte in both, and never part of a longer character. So before a warning is shown,
-  // only a file still taken as one without CR is read to its end, for a CR that cuts it otherwise.
-  const auto warning_stands = [&]() -> std::optional<TextFormat> {
-    if (!format.lf_lines || !csv.WatchToEnd() || !csv.watch().any_cr()) return std::nullopt;
-    return format_now();
-  };
+  // changes it is seen before the lines in front of it are worked on. A mark decides alone. A
+  // warning never waits for the end of the file: how the lines are cut and their fields do not
+  // depend on the encoding, since a delimiter, a CR and an LF are one byte in both and never
+  // part of a longer character.
+  const auto format_now = [&] { return format.mark ? format : csv.watch().Format(std::nullopt); };
 
   // The events go straight to a temporary file that replaces tmp.txt only once every line has
   // passed its checks. A failing write is not reported at once: the remaining lines are still
@@ -99,6 +97,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   output.Begin();
   EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
                            setup.encoding);
+  if (utf8) assembler.TakeLinesWithMarkers();
   // The events of about a megabyte of lines go to the file at a time, so memory stays the same
   // however many events there are. All on this thread: a writer or an assembler of their own
   // saved less than the spread of the timings and cost a third more processor time (see
@@ -129,29 +128,36 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       continue;
     }
     const std::string_view undecoded = line;
+    // A line in UTF-8 that holds the character whose byte is the marker.
+    bool marker_character = false;
     if (utf8) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded.clear();
-      AppendUtf8AsCp932(line, transcoded, kLostMarker);
+      const std::size_t lost = AppendUtf8AsCp932(line, transcoded, kLostMarker);
       const std::size_t size = transcoded.size();
+      if (lost > 0 ? static_cast<std::size_t>(
+                         std::count(transcoded.begin(), transcoded.end(), kLostMarker)) != lost
+                   : std::memchr(transcoded.data(), kLostMarker, size) != nullptr) {
+        marker_character = true;
+      }
       transcoded.append(EventAssembler::kLineSlack, '\0');
       line = std::string_view(transcoded.data(), size);
     }
     const std::size_t field_count = assembler.Scan(line, fields);
     if (field_count != static_cast<std::size_t>(setup.count)) {
-      if (const std::optional<TextFormat> other = warning_stands()) return *other;
       return Warning(FieldCountWarning(setup.count, position, field_count));
     }
     const std::int64_t event_number = setup.start + position - 1;
-    if (event_number > kMaxEventNumber) {
-      if (const std::optional<TextFormat> other = warning_stands()) return *other;
-      return Warning(OverflowWarning(position));
-    }
+    if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
     any_event = true;
     // Empty CSV lines become empty output lines only when an event follows them.
     for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
-    assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+    if (marker_character) {
+      assembler.AppendEventOfText(static_cast<int>(event_number), Utf8ToUtf16(undecoded), block);
+    } else {
+      assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+    }
     if (!first_lost && assembler.lost_in_last_event() > 0) {
       // Rare: the event itself, by the literal passes, for its first lost character in order.
       decoded = utf8 ? Utf8ToUtf16(undecoded) : DecodeCp932(line);
@@ -228,9 +234,9 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   if (!csv.Open(csv_path)) return Notice(csv.error());
   // The format the first block shows, until the file shows another. Each reading again is in a
   // format nearer the whole file's, which only changes a few ways: code page 932 found UTF-8,
-  // UTF-8 found not to be (for good), a file without CR found to have one (for good).
-  const bool mark = csv.SkipUtf8Mark();
-  TextFormat format = csv.watch().Format(mark);
+  // UTF-8 found not to be (for good). A mark decides at once.
+  TextFormat format = csv.watch().Format(csv.SkipMark());
+  if (csv.failed()) return Notice(csv.error());
   for (;;) {
     PassResult result = GeneratePass(setup, csv, format);
     if (auto* outcome = std::get_if<GenerationOutcome>(&result)) {
@@ -244,7 +250,8 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
     }
     format = std::get<TextFormat>(result);
     if (!csv.Rewind()) return Notice(csv.error());
-    format.mark = csv.SkipUtf8Mark();
+    csv.SkipMark();
+    if (csv.failed()) return Notice(csv.error());
   }
 }
 
