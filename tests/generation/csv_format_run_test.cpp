@@ -37,14 +37,15 @@ class CsvFormatRun : public ::testing::Test {
  protected:
   CsvFormatRun() : folder_(dir_.path()) {}
 
-  // The run on the bytes as a CSV file, comma-separated; tmp.txt's bytes, or empty.
+  // The run on the bytes as a CSV file, comma-separated or tab-separated; tmp.txt's bytes, or
+  // empty.
   std::string Run(const std::u16string& event_template, const std::string& csv,
-                  OutputEncoding encoding = OutputEncoding::kCp932) {
+                  OutputEncoding encoding = OutputEncoding::kCp932, bool tab = false) {
     WriteBytes(dir_ / "data.csv", csv);
     messages_.shown.clear();
     std::filesystem::remove(dir_ / "tmp.txt");
     GenerationServices services{messages_, viewer_, folder_};
-    RunGeneration({u"100", event_template, PathText(dir_ / "data.csv"), true, false}, services, {},
+    RunGeneration({u"100", event_template, PathText(dir_ / "data.csv"), !tab, tab}, services, {},
                   encoding);
     return std::filesystem::exists(dir_ / "tmp.txt") ? ReadBytes(dir_ / "tmp.txt") : "";
   }
@@ -327,7 +328,7 @@ std::string Fixture(const char* name) {
 }
 
 // A table as LibreOffice Calc exports it (libreoffice/make-fixtures): Shift_JIS or UTF-8 without
-// the mark, both with LF line ends.
+// the mark, or UTF-16 with it, all with LF line ends.
 TEST_F(CsvFormatRun, LibreOfficeExportsGiveTheEventsOfTheTableSavedOnWindows) {
   const std::u16string event_template = u"名前=#1#\r\n住所=#2#\r\n番号=#3#";
   const std::string reference = Run(event_template, Fixture("table-cp932-crlf.csv"));
@@ -338,6 +339,10 @@ TEST_F(CsvFormatRun, LibreOfficeExportsGiveTheEventsOfTheTableSavedOnWindows) {
     EXPECT_EQ(Run(event_template, Fixture(name)), reference) << name;
     EXPECT_THAT(messages_.shown, IsEmpty()) << name;
   }
+  // Tab-separated UTF-16 with the mark, the format of Excel's 「Unicode テキスト」.
+  EXPECT_EQ(Run(event_template, Fixture("table-utf16.txt"), OutputEncoding::kCp932, true),
+            reference);
+  EXPECT_THAT(messages_.shown, IsEmpty());
 }
 
 // One column with LF line ends, three lines: three events, not one of all of them.
