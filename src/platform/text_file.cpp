@@ -2,17 +2,12 @@
 #include "text_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <random>
 
 #include "cp932.h"
 #include "unicode.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace mogurappa {
 namespace {
@@ -68,6 +63,7 @@ bool TextReader::Fill() {
   const std::ptrdiff_t n = utf16_ ? ReadUtf16() : file_.Read(block_.get(), kBlockSize);
   pos_ = 0;
   end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  cr_at_ = lf_at_ = kUnknown;
   std::memset(block_.get() + end_, 0, kLineSlack);
   if (n < 0) failed_ = true;
   if (n <= 0) eof_ = true;
@@ -136,27 +132,20 @@ std::optional<TextFormat::Encoding> TextReader::SkipMark() {
   return mark;
 }
 
-namespace {
-
-// The first CR or LF in [begin, end), or nullptr.
-const char* FindLineBreak(const char* begin, const char* end) {
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; end - begin >= 16; begin += 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-    const auto breaks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf))));
-    if (breaks != 0) return begin + std::countr_zero(breaks);
-  }
-#endif
-  for (; begin != end; ++begin) {
-    if (*begin == '\r' || *begin == '\n') return begin;
-  }
-  return nullptr;
+const char* TextReader::FindLineBreak(const char* begin, const char* stop) {
+  const std::size_t from = static_cast<std::size_t>(begin - block_.get());
+  const std::size_t size = static_cast<std::size_t>(stop - begin);
+  const auto at = [&](char c) {
+    const void* found = std::memchr(begin, c, size);
+    return found == nullptr
+               ? end_
+               : static_cast<std::size_t>(static_cast<const char*>(found) - block_.get());
+  };
+  if (cr_at_ == kUnknown || cr_at_ < from) cr_at_ = at('\r');
+  if (lf_at_ == kUnknown || lf_at_ < from) lf_at_ = at('\n');
+  const std::size_t first = std::min(cr_at_, lf_at_);
+  return first == end_ ? nullptr : block_.get() + first;
 }
-
-}  // namespace
 
 bool TextReader::ReadLineBytes(std::string& line) {
   line.clear();

@@ -64,6 +64,11 @@ class TextReader {
   // The next piece of a UTF-16 file as UTF-8 into the block: bytes written, 0 at the end, -1 on
   // failure.
   std::ptrdiff_t ReadUtf16();
+  // The first CR or LF in the block from begin to stop (the block's end), or nullptr. Each kind
+  // is looked for with memchr, the fastest search the C library has, and remembered until the
+  // reading passes it: the lines of a file of CR LF are not searched twice for their LF, nor those
+  // of a file of LF for a CR up to the end of the block.
+  const char* FindLineBreak(const char* begin, const char* stop);
 
   InputFile file_;
   std::unique_ptr<char[]> block_;
@@ -77,6 +82,10 @@ class TextReader {
   TextFormatWatch watch_;
   std::string scratch_;
   std::string carry_;  // a line that does not lie whole in one block
+  // Where FindLineBreak found the next CR and LF in the block (end_ for none), or kUnknown.
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::size_t cr_at_ = kUnknown;
+  std::size_t lf_at_ = kUnknown;
   // For a UTF-16 file after its mark: its bytes as they come, and their conversion.
   std::optional<Utf16BytesToUtf8> utf16_;
   std::unique_ptr<char[]> raw_;
