@@ -5,6 +5,7 @@
 // hold), each character is "?" or one or two bytes that read back as one character; a marker can
 // stand for the "?" of a lost character instead, and the bytes convert to UTF-8 character for
 // character.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -46,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t lost = mogurappa::AppendEncodedCp932(text, marked, '\xFF');
   FUZZ_CHECK(marked.size() == expected.size());
   std::size_t markers = 0;
+  std::size_t marker_characters = 0;  // U+F8F3, whose byte is the marker's
   for (std::size_t i = 0; i < marked.size(); ++i) {
-    if (marked[i] == '\xFF') {
+    if (marked[i] == '\xFF' && expected[i] == '\xFF') {
+      ++marker_characters;
+    } else if (marked[i] == '\xFF') {
       ++markers;
       FUZZ_CHECK(expected[i] == '?');
     } else {
@@ -55,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(markers == lost);
+  FUZZ_CHECK(marker_characters ==
+             static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\uF8F3')));
 
   // The same text in UTF-8, as tmp.txt on Linux: the characters the code page 932 bytes hold.
   std::string utf8 = "kept";

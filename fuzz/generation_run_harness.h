@@ -24,10 +24,11 @@
 
 namespace mogurappa::fuzz {
 
-// How the CSV file is made from the input: its bytes as they come; the mark, then the bytes; or
+// How the CSV file is made from the input: its bytes as they come; the mark, then the bytes;
 // fuzzed text in UTF-8 without the mark, then the rest of the bytes as they come, so that a file
-// can be UTF-8 up to some point and not after it.
-enum class CsvEncoding { kCodePage932, kUtf8WithMark, kUtf8Text };
+// can be UTF-8 up to some point and not after it; or fuzzed text in UTF-16 of either byte order
+// after its mark, then the rest of the bytes, an odd one among them.
+enum class CsvEncoding { kCodePage932, kUtf8WithMark, kUtf8Text, kUtf16Text };
 
 namespace generation_run {
 
@@ -97,20 +98,17 @@ std::optional<Expected> ExpectedRun(const mogurappa::GenerationInput& input, boo
   }
   const std::u16string delimiter = input.comma_selected ? u"," : input.tab_selected ? u"\t" : u"";
 
-  // The whole file decides: UTF-8 with the mark or when valid with a long character, lines at
-  // LF when there is no CR.
-  const bool utf8 = ReferenceIsUtf8(csv);
-  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);
+  // The whole file decides its encoding: a mark, or UTF-8 when it is valid with any byte beyond
+  // ASCII; every line end ends a line.
   std::vector<std::string> entries;  // the result list, index 0 included
   std::int64_t position = 0;
   std::size_t lost = 0;
   std::u16string first_lost;
   std::int64_t first_lost_line = 0;
-  for (const std::string& bytes : ReferenceLinesOfFile(csv)) {
+  for (const std::u16string& line : ReferenceTextLines(csv)) {
     ++position;
-    if (bytes.empty()) continue;
-    const std::vector<std::u16string> fields = ReferenceFields(
-        utf8 ? mogurappa::Utf8ToUtf16(bytes) : mogurappa::DecodeCp932(bytes), delimiter);
+    if (line.empty()) continue;
+    const std::vector<std::u16string> fields = ReferenceFields(line, delimiter);
     if (fields.size() != static_cast<std::size_t>(count)) {
       return Warn(u"最大置換番号#" + Digits(count) + u"#　と　CSVファイル" + Digits(position) +
                   u"行目の項目数" + Digits(static_cast<std::int64_t>(fields.size())) +
@@ -168,14 +166,27 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
   std::u16string event_template = ConsumeText(provider, 512);
   std::string csv;
   if (encoding == CsvEncoding::kUtf8WithMark) csv = "\xEF\xBB\xBF";
-  // Line ends as Linux tools write them, or kept as they come; the events in UTF-8, or not.
-  const std::uint8_t text_flags =
-      encoding == CsvEncoding::kUtf8Text ? provider.ConsumeIntegral<std::uint8_t>() : 0;
-  const bool without_cr = encoding == CsvEncoding::kUtf8Text && text_flags % 2 == 0;
+  // Line ends as Linux tools write them, or kept as they come; the events in UTF-8, or not; the
+  // byte order of UTF-16.
+  const bool text = encoding == CsvEncoding::kUtf8Text || encoding == CsvEncoding::kUtf16Text;
+  const std::uint8_t text_flags = text ? provider.ConsumeIntegral<std::uint8_t>() : 0;
+  const bool without_cr = text && text_flags % 2 == 0;
   const bool utf8_output = (text_flags & 2) != 0;
-  if (encoding == CsvEncoding::kUtf8Text) csv = Utf16ToUtf8(ConsumeText(provider, 1 << 12));
+  const bool big_endian = (text_flags & 4) != 0;
+  if (encoding == CsvEncoding::kUtf8Text) {
+    csv = Utf16ToUtf8(ConsumeText(provider, 1 << 12));
+  } else if (encoding == CsvEncoding::kUtf16Text) {
+    std::u16string units = ConsumeText(provider, 1 << 12);
+    if (without_cr) std::erase(units, u'\r');
+    csv = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : units) {
+      const char high = static_cast<char>(c >> 8);
+      const char low = static_cast<char>(c & 0xFF);
+      csv += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+  }
   csv += provider.ConsumeRemainingBytesAsString();
-  if (without_cr) std::erase(csv, '\r');
+  if (without_cr && encoding == CsvEncoding::kUtf8Text) std::erase(csv, '\r');
 
   const std::filesystem::path& scratch = ScratchDir();
   const std::filesystem::path folder = scratch / "program";

@@ -3,8 +3,8 @@
 // Any state the window can hold, saved and loaded into another window, comes back: the file holds
 // exactly the five lines, characters that code page 932 cannot hold come back as "?" once the user
 // has agreed to it (look-alikes as the character they stand for), a lone CR in the template comes
-// back as CR LF, and the start number as the box keeps it (4 code units). Saving over an earlier
-// file replaces it and leaves no temporary file behind.
+// back as CR LF, and so does a lone LF, and the start number as the box keeps it (4 code units).
+// Saving over an earlier file replaces it and leaves no temporary file behind.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,20 +59,26 @@ std::u16string WithStandIns(std::u16string text) {
   return text;
 }
 
-// A lone CR ends a line when the file is read, so it comes back as CR LF.
-std::u16string LoneCrAsCrLf(std::u16string_view text) {
+// A lone CR and a lone LF end a line when the file is read, so each comes back as CR LF.
+std::u16string LoneEndsAsCrLf(std::u16string_view text) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) out += u'\n';
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      out += u"\r\n";
+      ++i;
+    } else if (text[i] == u'\r' || text[i] == u'\n') {
+      out += u"\r\n";
+    } else {
+      out += text[i];
+    }
   }
   return out;
 }
 
-// The start-number box and the path caption hold one line: no CR (an LF is an ordinary
-// character in a line of the file).
+// The start-number box and the path caption hold one line: no CR or LF.
 std::u16string OneLine(std::u16string text) {
   std::erase(text, u'\r');
+  std::erase(text, u'\n');
   return text;
 }
 
@@ -131,9 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mogurappa::LoadSettings(to);
   FUZZ_CHECK(to.message_service.shown.empty());
   FUZZ_CHECK(ReadFileBytes(file) == expected_bytes);
-  // Code page 932 bytes that happen to be valid UTF-8 with a long character are read as UTF-8,
-  // as a file from another editor would be; Japanese text in code page 932 never is.
-  if (ReferenceIsUtf8(expected_bytes)) return 0;
+  // Code page 932 bytes that happen to be valid UTF-8 beyond ASCII are read as UTF-8, as a file
+  // from another editor would be, and a start number of U+F8F3 U+F8F2 (FF FE) is the mark of
+  // UTF-16; Japanese text in code page 932 never is either.
+  if (ReferenceEncodingOf(expected_bytes) != ReferenceEncoding::kCp932) return 0;
   // The window's paths are full paths; a relative one names a file beside the settings file.
   std::u16string csv_path = AsWritten(saved.csv_path);
   if (!csv_path.empty() && mogurappa::PathFromUtf16(csv_path).is_relative()) {
@@ -144,6 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(to.csv_path == csv_path);
   FUZZ_CHECK(to.comma == saved.comma);
   FUZZ_CHECK(to.tab == saved.tab);
-  FUZZ_CHECK(to.event_template == LoneCrAsCrLf(AsWritten(saved.event_template)));
+  FUZZ_CHECK(to.event_template == LoneEndsAsCrLf(AsWritten(saved.event_template)));
   return 0;
 }

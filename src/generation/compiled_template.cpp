@@ -54,6 +54,7 @@ void CompiledTemplate::AddLiteral(std::u16string_view text) {
   const std::size_t offset = literal_bytes_.size();
   std::string cp932;
   if (AppendEncodedCp932(text, cp932, kLostMarker) > 0) loses_characters_ = true;
+  if (text.find(kLostMarkerCharacter) != std::u16string_view::npos) holds_marker_ = true;
   if (encoding_ == OutputEncoding::kCp932) {
     literal_bytes_ += cp932;
   } else {

@@ -84,6 +84,9 @@ class CompiledTemplate {
   // low surrogate: should the passes empty the stretch, the halves meet and are one character
   // of the event, which the steps cannot give. Such a template goes to the literal passes.
   bool has_split_surrogates() const { return has_split_surrogates_; }
+  // A literal holds the character whose byte is kLostMarker: its events are made without
+  // markers, by the literal passes.
+  bool holds_marker() const { return holds_marker_; }
 
  private:
   void AddLiteral(std::u16string_view text);
@@ -101,14 +104,18 @@ class CompiledTemplate {
   int count_;
   bool has_split_surrogates_ = false;
   bool loses_characters_ = false;
+  bool holds_marker_ = false;
   OutputEncoding encoding_;
   // While compiling: the last step has no slot yet and may take more literal bytes.
   bool step_open_ = false;
 };
 
 // Written for a character that code page 932 cannot hold while an event is built, and made "?"
-// once it is counted: 0xFF is never part of code page 932 text, neither alone nor in a pair.
+// once it is counted. 0xFF is never part of a pair, and alone it is the rarest of characters,
+// U+F8F3 of the private use area: a template or line that holds it has its events made from the
+// text, without markers.
 inline constexpr char kLostMarker = '\xFF';
+inline constexpr char16_t kLostMarkerCharacter = u'\uF8F3';
 
 inline bool IsBarrier(char16_t c) { return !InPlaceholder(c); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cp932_extra_singles.h"
 #include "platform/cp932_tables.h"
 
 namespace mogurappa {
@@ -46,8 +47,12 @@ class Cp932Passthrough {
       const std::uint32_t entry = cp932::Single(static_cast<unsigned char>(b));
       const std::uint32_t c = entry & cp932::kCharacter;
       // A character that stands for nothing but the byte it came from: ASCII only from that
-      // same ASCII byte.
-      const bool plain = b < 0x80 ? c == static_cast<std::uint32_t>(b) : c >= 0x80;
+      // same ASCII byte. The five single bytes outside the JIS table (0x80, 0xA0, 0xFD-0xFF)
+      // are converted instead: they are rare, the block scan then keeps its simple layout, and
+      // 0xFF never passes as it is, since it marks a lost character while an event is built.
+      const bool plain = b < 0x80
+                             ? c == static_cast<std::uint32_t>(b)
+                             : c >= 0x80 && Cp932ExtraSingle(static_cast<unsigned char>(b)) == 0;
       single_[b] = (entry & cp932::kCanonical) && plain;
     }
     for (int lead = 0x80; lead < 256; ++lead) {

@@ -190,7 +190,8 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   lost_in_last_event_ = 0;
   if (kLiteralPassesOnly || !cut_bytes_ ||
       fields.size() != static_cast<std::size_t>(compiled_.count()) || event_number < 0 ||
-      event_number > kMaxEventNumber || compiled_.has_split_surrogates()) {
+      event_number > kMaxEventNumber || compiled_.has_split_surrogates() ||
+      compiled_.holds_marker()) {
     return AppendByLiteralPasses(event_number, line, out);
   }
   // Only an event with a lost character somewhere in what makes it holds markers.
@@ -229,6 +230,15 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
   for (const int k : compiled_.fields_exposed()) {
     const Bytes& field = field_bytes_[static_cast<std::size_t>(k)];
     if (AllDigits(field.data, field.size)) trouble(compiled_.exposed_stretches_of(k));
+  }
+  if (flags & kNeedsConversion) {
+    // The byte of the marker as a character of the line: the event is made without markers.
+    if (!lines_with_markers_ && std::memchr(line.data(), kLostMarker, line.size()) != nullptr) {
+      troubled_stretches_.clear();
+      return AppendByLiteralPasses(event_number, line, out);
+    }
+    // A line's markers come as they are through the conversion, as the character of their byte.
+    if (lines_with_markers_) marked = true;
   }
   const bool troubled = !troubled_stretches_.empty();
   if (flags & kNeedsConversion) {
@@ -384,22 +394,31 @@ void EventAssembler::RunPassesOnTroubledStretches() {
 
 EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string_view line,
                                                            OutputBlock& out) {
-  scratch_.clear();
-  AppendDecodedCp932(line, scratch_);
-  SplitFields(scratch_, delimiter_, decoded_fields_);
+  std::u16string text;
+  AppendDecodedCp932(line, text);
+  // A marker decodes to the character of its byte; it stands for a character that is lost.
+  if (lines_with_markers_) std::replace(text.begin(), text.end(), kLostMarkerCharacter, u'\uFFFD');
+  return AppendEventOfText(event_number, text, out);
+}
+
+EventAssembler::Path EventAssembler::AppendEventOfText(int event_number, std::u16string_view line,
+                                                       OutputBlock& out) {
+  SplitFields(line, delimiter_, decoded_fields_);
   if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
+  // Without markers: the conversion itself counts what it writes as "?".
   std::string bytes;
-  AppendEncodedCp932(ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()),
-                     bytes, kLostMarker);
+  const std::size_t lost = AppendEncodedCp932(
+      ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()), bytes);
   bytes += "\r\n";
   if (utf8_) {
     std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');
-    utf8.resize(Cp932AsUtf8(bytes, utf8.data(), static_cast<unsigned char>(kLostMarker)));
+    utf8.resize(Cp932AsUtf8(bytes, utf8.data()));
     bytes = std::move(utf8);
   }
-  CountLost(bytes.data(), bytes.data() + bytes.size());
+  lost_in_last_event_ = lost;
+  lost_in_all_events_ += lost;
   out.Append(bytes);
   return Path::kLiteralPasses;
 }

@@ -81,6 +81,13 @@ class EventAssembler {
   // CR LF: in code page 932 the bytes that WriteTextLine writes for ExpandEvent's text.
   Path AppendEvent(int event_number, std::string_view line, std::span<const ScannedField> fields,
                    OutputBlock& out);
+  // The event of a line given as its text, which Scan found to have one field per placeholder:
+  // for a line whose bytes hold kLostMarker as a character of its own.
+  Path AppendEventOfText(int event_number, std::u16string_view line, OutputBlock& out);
+  // The lines given from now on hold kLostMarker for each character code page 932 cannot hold, as
+  // AppendUtf8AsCp932 writes them, and never as a character: a line in UTF-8 turned into code
+  // page 932. Otherwise a line is code page 932 as read, where the byte is U+F8F3.
+  void TakeLinesWithMarkers() { lines_with_markers_ = true; }
   // How many characters of the last event, and of all events so far, code page 932 could not
   // hold: each is "?" in the event. A "?" of the template or the line itself is not counted.
   std::size_t lost_in_last_event() const { return lost_in_last_event_; }
@@ -138,6 +145,7 @@ class EventAssembler {
   std::size_t lost_in_last_event_ = 0;
   std::size_t lost_in_all_events_ = 0;
   bool utf8_ = false;
+  bool lines_with_markers_ = false;
   // The fields of the line in UTF-8, each converted once however many slots it fills.
   std::unique_ptr<char[]> utf8_fields_;
   std::size_t utf8_fields_room_ = 0;

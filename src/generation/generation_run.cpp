@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "generation_run.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -89,17 +91,13 @@ using PassResult = std::variant<GenerationOutcome, TextFormat>;
 PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format,
                         bool check_only) {
   csv.SetFormat(format);
-  const bool utf8 = format.encoding == TextFormat::Encoding::kUtf8;
+  const bool utf8 = LinesInUtf8(format.encoding);
   // The format the bytes seen so far show; the file is read ahead in blocks, so a byte that
-  // changes it is seen before the lines in front of it are worked on.
-  const auto format_now = [&] { return csv.watch().Format(format.mark); };
-  // A warning depends on how the lines are cut, but not on the encoding: a delimiter, a CR and an
-  // LF are one byte in both, and never part of a longer character. So before a warning is shown,
-  // only a file still taken as one without CR is read to its end, for a CR that cuts it otherwise.
-  const auto warning_stands = [&]() -> std::optional<TextFormat> {
-    if (!format.lf_lines || !csv.WatchToEnd() || !csv.watch().any_cr()) return std::nullopt;
-    return format_now();
-  };
+  // changes it is seen before the lines in front of it are worked on. A mark decides alone. A
+  // warning never waits for the end of the file: how the lines are cut and their fields do not
+  // depend on the encoding, since a delimiter, a CR and an LF are one byte in both and never
+  // part of a longer character.
+  const auto format_now = [&] { return format.mark ? format : csv.watch().Format(std::nullopt); };
 
   // The events go straight to a temporary file that replaces tmp.txt only once every line has
   // passed its checks. A failing write is not reported at once: the remaining lines are still
@@ -108,6 +106,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   if (!check_only) output.Begin();
   EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
                            setup.encoding);
+  if (utf8) assembler.TakeLinesWithMarkers();
   // The events of about a megabyte of lines go to the file at a time, so memory stays the same
   // however many events there are. All on this thread: a writer or an assembler of their own
   // saved less than the spread of the timings and cost a third more processor time (see
@@ -138,30 +137,37 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       continue;
     }
     const std::string_view undecoded = line;
+    // A line in UTF-8 that holds the character whose byte is the marker.
+    bool marker_character = false;
     if (utf8) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded.clear();
-      AppendUtf8AsCp932(line, transcoded, kLostMarker);
+      const std::size_t lost = AppendUtf8AsCp932(line, transcoded, kLostMarker);
       const std::size_t size = transcoded.size();
+      if (lost > 0 ? static_cast<std::size_t>(
+                         std::count(transcoded.begin(), transcoded.end(), kLostMarker)) != lost
+                   : std::memchr(transcoded.data(), kLostMarker, size) != nullptr) {
+        marker_character = true;
+      }
       transcoded.append(EventAssembler::kLineSlack, '\0');
       line = std::string_view(transcoded.data(), size);
     }
     const std::size_t field_count = assembler.Scan(line, fields);
     if (field_count != static_cast<std::size_t>(setup.count)) {
-      if (const std::optional<TextFormat> other = warning_stands()) return *other;
       return Warning(FieldCountWarning(setup.count, position, field_count));
     }
     const std::int64_t event_number = setup.start + position - 1;
-    if (event_number > kMaxEventNumber) {
-      if (const std::optional<TextFormat> other = warning_stands()) return *other;
-      return Warning(OverflowWarning(position));
-    }
+    if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
     any_event = true;
     if (check_only) continue;
     // Empty CSV lines become empty output lines only when an event follows them.
     for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
-    assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+    if (marker_character) {
+      assembler.AppendEventOfText(static_cast<int>(event_number), Utf8ToUtf16(undecoded), block);
+    } else {
+      assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+    }
     if (!first_lost && assembler.lost_in_last_event() > 0) {
       // Rare: the event itself, by the literal passes, for its first lost character in order.
       decoded = utf8 ? Utf8ToUtf16(undecoded) : DecodeCp932(line);
@@ -215,6 +221,8 @@ class SheetPass : public SheetRowSink {
       if (!check_only_) {
         assembler_.emplace(setup_.input.event_template, setup_.count, std::u16string(1, kJoint),
                            setup_.encoding);
+        // The cells come in UTF-8, and what code page 932 cannot hold becomes the marker.
+        assembler_->TakeLinesWithMarkers();
         output_.Begin();
         block_.Room(2 * FileReplacement::kBufferSize);
         block_.Append("\r\n");  // the empty entry at index 0
@@ -230,20 +238,27 @@ class SheetPass : public SheetRowSink {
     for (std::int64_t k = last_row_ + 1; k < number; ++k) block_.Append("\r\n");
     last_row_ = number;
     line_.clear();
-    bool joint_inside = false;
+    // A cell holding the joint, or the character whose byte is the marker, makes its event by the
+    // literal passes.
+    bool by_literal_passes = false;
+    std::size_t lost_in_line = 0;
     for (std::size_t k = 0; k < count; ++k) {
       if (k > 0) line_.push_back(static_cast<char>(kJoint));
       if (k < cells.size()) {
-        AppendUtf8AsCp932(cells[k], line_, kLostMarker);
-        if (cells[k].find(static_cast<char>(kJoint)) != std::string::npos) joint_inside = true;
+        lost_in_line += AppendUtf8AsCp932(cells[k], line_, kLostMarker);
+        if (cells[k].find(static_cast<char>(kJoint)) != std::string::npos) by_literal_passes = true;
       }
     }
     const std::size_t size = line_.size();
+    if (static_cast<std::size_t>(std::count(line_.begin(), line_.end(), kLostMarker)) !=
+        lost_in_line) {
+      by_literal_passes = true;
+    }
     line_.append(EventAssembler::kLineSlack, '\0');
     const std::string_view line(line_.data(), size);
     const int event = static_cast<int>(event_number);
     std::size_t lost = 0;
-    if (!joint_inside && assembler_->Scan(line, scanned_) == count) {
+    if (!by_literal_passes && assembler_->Scan(line, scanned_) == count) {
       assembler_->AppendEvent(event, line, scanned_, block_);
       lost = assembler_->lost_in_last_event();
     } else {
@@ -289,28 +304,21 @@ class SheetPass : public SheetRowSink {
   }
 
  private:
-  // The event of a row with the joint in a cell, as ExpandEvent makes it; returns how many
-  // characters it lost.
+  // The event of a row as ExpandEvent makes it; returns how many characters it lost. The
+  // conversion itself counts what it writes as "?", so no marker is needed.
   std::size_t AppendByLiteralPasses(int event, std::span<const std::string> cells) {
     std::vector<std::u16string> fields(static_cast<std::size_t>(setup_.count));
     for (std::size_t k = 0; k < fields.size() && k < cells.size(); ++k) {
       fields[k] = Utf8ToUtf16(cells[k]);
     }
     std::string bytes;
-    AppendEncodedCp932(ExpandEvent(setup_.input.event_template, event, fields, setup_.count), bytes,
-                       kLostMarker);
+    const std::size_t lost = AppendEncodedCp932(
+        ExpandEvent(setup_.input.event_template, event, fields, setup_.count), bytes);
     bytes += "\r\n";
     if (setup_.encoding == OutputEncoding::kUtf8) {
       std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');
-      utf8.resize(Cp932AsUtf8(bytes, utf8.data(), static_cast<unsigned char>(kLostMarker)));
+      utf8.resize(Cp932AsUtf8(bytes, utf8.data()));
       bytes = std::move(utf8);
-    }
-    std::size_t lost = 0;
-    for (char& c : bytes) {
-      if (c == kLostMarker) {
-        c = '?';
-        ++lost;
-      }
     }
     lost_by_literal_passes_ += lost;
     block_.Append(bytes);
@@ -410,9 +418,9 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
   if (!csv.Open(csv_path)) return Notice(csv.error());
   // The format the first block shows, until the file shows another. Each reading again is in a
   // format nearer the whole file's, which only changes a few ways: code page 932 found UTF-8,
-  // UTF-8 found not to be (for good), a file without CR found to have one (for good).
-  const bool mark = csv.SkipUtf8Mark();
-  TextFormat format = csv.watch().Format(mark);
+  // UTF-8 found not to be (for good). A mark decides at once.
+  TextFormat format = csv.watch().Format(csv.SkipMark());
+  if (csv.failed()) return Notice(csv.error());
   bool check_only = setup.written_into;
   for (;;) {
     PassResult result = GeneratePass(setup, csv, format, check_only);
@@ -422,14 +430,16 @@ GenerationOutcome Generate(const GenerationInput& input, GenerationServices& ser
         // Every byte has been seen, so the format stays as it is.
         check_only = false;
         if (!csv.Rewind()) return Notice(csv.error());
-        format.mark = csv.SkipUtf8Mark();
+        csv.SkipMark();
+        if (csv.failed()) return Notice(csv.error());
         continue;
       }
       return Finished(std::move(*outcome), services);
     }
     format = std::get<TextFormat>(result);
     if (!csv.Rewind()) return Notice(csv.error());
-    format.mark = csv.SkipUtf8Mark();
+    csv.SkipMark();
+    if (csv.failed()) return Notice(csv.error());
   }
 }
 

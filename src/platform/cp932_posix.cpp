@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cp932.h"
+#include "cp932_extra_singles.h"
 #include "cp932_stand_in.h"
 #include "unicode.h"
 
@@ -75,8 +76,9 @@ void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
     // An invalid byte (EILSEQ), or a lead byte cut off at the end (EINVAL): one replacement,
     // then go on with the next byte, which may well start a valid character of its own. The
     // output has room for every byte, so no other error can come; were one to, the same step
-    // still makes progress.
-    const char16_t replacement = u'\uFFFD';
+    // still makes progress. glibc stops at the five single bytes it lacks, too.
+    const char16_t extra = Cp932ExtraSingle(static_cast<unsigned char>(*in));
+    const char16_t replacement = extra != 0 ? extra : u'\uFFFD';
     std::memcpy(dest, &replacement, sizeof replacement);
     dest += sizeof replacement;
     dest_left -= sizeof replacement;
@@ -127,15 +129,20 @@ static std::size_t AppendEncodedRun(std::u16string_view text, std::string& out, 
     std::size_t in_left = window;
     if (iconv(cd, &in, &in_left, &dest, &dest_left) != static_cast<std::size_t>(-1)) continue;
     in_left = static_cast<std::size_t>(in_end - in);
-    // A character the code page cannot hold, or a lone surrogate: "?" and go on.
+    // A character the code page cannot hold, or a lone surrogate: "?" and go on; or one of the
+    // five single bytes glibc lacks.
     const auto* unit = reinterpret_cast<const char16_t*>(in);
     std::size_t skip = 1;
     if (IsHighSurrogate(unit[0]) && in_left >= 2 * sizeof(char16_t) && IsLowSurrogate(unit[1])) {
       skip = 2;
     }
-    *dest++ = lost;
+    if (const int extra = Cp932ExtraSingleByte(unit[0]); extra >= 0) {
+      *dest++ = static_cast<char>(extra);
+    } else {
+      *dest++ = lost;
+      ++lost_count;
+    }
     --dest_left;
-    ++lost_count;
     in += skip * sizeof(char16_t);
     in_left -= skip * sizeof(char16_t);
   }

@@ -121,6 +121,29 @@ inline void CopyAscii(const unsigned char* in, std::size_t& i, std::size_t n, ch
   while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
 }
 
+// One character that the loop below does not take at once, by the rules Utf8ToUtf16 reads it by:
+// its code page 932 bytes (Cp932Table's entry) and its size. Bytes that are no character are one
+// U+FFFD for each maximal subpart, which code page 932 cannot hold either. Out of the loop, which
+// stays small for the characters of most text.
+struct OtherCharacter {
+  std::uint16_t bytes;
+  std::uint32_t size;
+};
+#if defined(_MSC_VER) && !defined(__clang__)
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
+    OtherCharacter
+    ReadOtherCharacter(const Cp932Table& table, const unsigned char* in, std::size_t n) {
+  const Utf8Character character = NextUtf8Character(in, n);
+  const char32_t cp = character.code_point;
+  // Code page 932 holds nothing beyond the basic plane.
+  const std::uint16_t bytes =
+      !character.ok || cp > 0xFFFF ? Cp932Table::kLost : table[static_cast<char16_t>(cp)];
+  return {bytes, static_cast<std::uint32_t>(character.size)};
+}
+
 }  // namespace
 
 std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
@@ -143,13 +166,14 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
         continue;
       }
     }
+    // Before the single bytes: the marker may be one of them.
+    if (in[i] == kept_marker) {
+      *p++ = static_cast<char>(in[i++]);
+      continue;
+    }
     if (const std::uint32_t one = table.single(in[i]); one != 0) {
       p = Put(p, one);
       ++i;
-      continue;
-    }
-    if (in[i] == kept_marker) {
-      *p++ = static_cast<char>(in[i++]);
       continue;
     }
     // No character: decoded as it would be on its own, one U+FFFD for the byte.
@@ -204,42 +228,16 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
       }
       continue;
     }
-    // Any other, by the rules Utf8ToUtf16 reads it by: a byte that starts none, or a sequence
-    // cut short or overlong, is one U+FFFD, and reading goes on at the next byte.
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b0 >= 0xC2 && b0 < 0xE0) {
-      len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 < 0xF0) {
-      len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 < 0xF5) {
-      len = 4, cp = b0 & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      ok = (in[i + k] & 0xC0) == 0x80;
-      cp = (cp << 6) | (in[i + k] & 0x3F);
-    }
-    ok = ok && cp >= min && cp <= 0x10FFFF &&
-         !(cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)));
-    if (!ok) {
+    const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
+    i += other.size;
+    if (other.bytes == Cp932Table::kLost) {
       *p++ = lost;
       ++lost_count;
-      ++i;
-      continue;
-    }
-    i += len;
-    // Code page 932 holds nothing beyond the basic plane.
-    const std::uint16_t bytes = cp > 0xFFFF ? Cp932Table::kLost : table[static_cast<char16_t>(cp)];
-    if (bytes == Cp932Table::kLost) {
-      *p++ = lost;
-      ++lost_count;
-    } else if (bytes < 0x100) {
-      *p++ = static_cast<char>(bytes);
+    } else if (other.bytes < 0x100) {
+      *p++ = static_cast<char>(other.bytes);
     } else {
-      *p++ = static_cast<char>(bytes >> 8);
-      *p++ = static_cast<char>(bytes & 0xFF);
+      *p++ = static_cast<char>(other.bytes >> 8);
+      *p++ = static_cast<char>(other.bytes & 0xFF);
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));

@@ -2,10 +2,12 @@
 
 // Code page 932 through the system's own conversion. Invalid bytes and unmappable characters are
 // handled one character at a time so that the result matches the other platforms: U+FFFD for
-// each bad byte, "?" for each character the code page cannot hold, and no best-fit mapping.
+// each bad byte, "?" for each character the code page cannot hold, and no best-fit mapping. The
+// five single bytes outside the table that every version shares are converted here.
 #include <windows.h>
 
 #include "cp932.h"
+#include "cp932_extra_singles.h"
 #include "cp932_stand_in.h"
 #include "unicode.h"
 
@@ -17,10 +19,10 @@ constexpr UINT kCp932 = 932;
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // The system's table maps the single bytes 80, A0 and FD to FF to U+0080 and private-use
-// characters (not in every version: Wine reads A0 and FD to FF as invalid). They are no JIS
-// characters and the other platforms reject them, so they are invalid here too, both ways.
-bool IsOutsideSharedTable(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
-bool IsOutsideSharedTable(char16_t c) { return c == 0x0080 || (c >= 0xF8F0 && c <= 0xF8F3); }
+// characters, but not in every version (Wine reads A0 and FD to FF as invalid): they are left to
+// cp932_extra_singles.h.
+bool IsOutsideSharedTable(unsigned char b) { return Cp932ExtraSingle(b) != 0; }
+bool IsOutsideSharedTable(char16_t c) { return Cp932ExtraSingleByte(c) >= 0; }
 
 bool HasByteOutsideSharedTable(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -68,8 +70,13 @@ bool EncodeStrict(std::u16string_view text, std::string& out) {
 void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
   if (bytes.empty() || DecodeStrict(bytes, out)) return;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t len =
-        IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (const char16_t extra = Cp932ExtraSingle(b); extra != 0) {
+      out.push_back(extra);
+      ++i;
+      continue;
+    }
+    const std::size_t len = IsLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
     if (DecodeStrict(bytes.substr(i, len), out)) {
       i += len;
     } else {
@@ -102,7 +109,9 @@ std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char 
     const bool pair =
         IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     const std::size_t len = pair ? 2 : 1;
-    if (!EncodeStrict(text.substr(i, len), out)) {
+    if (const int extra = Cp932ExtraSingleByte(text[i]); extra >= 0) {
+      out.push_back(static_cast<char>(extra));
+    } else if (!EncodeStrict(text.substr(i, len), out)) {
       out.push_back(lost);
       ++lost_count;
     }

@@ -14,6 +14,7 @@ bool TextReader::Open(const std::filesystem::path& path) {
   eof_ = failed_ = false;
   format_ = TextFormat();
   watch_ = TextFormatWatch();
+  utf16_.reset();
   // Filled by the reads, not first: only the slack after what a read gives is zeroed, so that
   // every byte the scan looks at past a line's end is one that was written.
   if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize + kLineSlack);
@@ -22,12 +23,29 @@ bool TextReader::Open(const std::filesystem::path& path) {
   return false;
 }
 
+std::ptrdiff_t TextReader::ReadUtf16() {
+  // As much as fills the block at most, even so that pieces end between code units.
+  constexpr std::size_t kRawSize = (kBlockSize / 3 - 2) * 2;
+  static_assert(Utf16BytesToUtf8::Room(kRawSize) <= kBlockSize);
+  if (!raw_) raw_ = std::make_unique_for_overwrite<char[]>(kRawSize);
+  for (;;) {
+    const std::ptrdiff_t n = file_.Read(raw_.get(), kRawSize);
+    if (n < 0) return n;
+    if (n == 0) return static_cast<std::ptrdiff_t>(utf16_->Finish(block_.get()));
+    const std::size_t written = utf16_->Convert(reinterpret_cast<const unsigned char*>(raw_.get()),
+                                                static_cast<std::size_t>(n), block_.get());
+    // A piece of one byte, or a high surrogate alone, gives nothing yet.
+    if (written > 0) return static_cast<std::ptrdiff_t>(written);
+  }
+}
+
 bool TextReader::Fill() {
   if (eof_ || failed_) return false;
   block_offset_ += end_;
-  const std::ptrdiff_t n = file_.Read(block_.get(), kBlockSize);
+  const std::ptrdiff_t n = utf16_ ? ReadUtf16() : file_.Read(block_.get(), kBlockSize);
   pos_ = 0;
   end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  cr_at_ = lf_at_ = kUnknown;
   std::memset(block_.get() + end_, 0, kLineSlack);
   if (n < 0) failed_ = true;
   if (n <= 0) eof_ = true;
@@ -53,6 +71,7 @@ bool TextReader::Rewind() {
   pos_ = end_ = 0;
   block_offset_ = 0;
   eof_ = false;
+  utf16_.reset();
   return true;
 }
 
@@ -65,19 +84,58 @@ bool TextReader::WatchToEnd() {
 
 bool TextReader::ReadFormat(TextFormat& format) {
   if (!WatchToEnd() || !Rewind()) return false;
-  format = watch_.Format(SkipUtf8Mark());
+  const std::optional<TextFormat::Encoding> mark = SkipMark();
+  format = watch_.Format(mark);
   format_ = format;
   return !failed_;
+}
+
+std::optional<TextFormat::Encoding> TextReader::SkipMark() {
+  if (AtEnd() || pos_ != 0 || block_offset_ != 0) return std::nullopt;
+  const std::optional<TextFormat::Encoding> mark =
+      MarkAtStart(std::string_view(block_.get(), end_));
+  if (!mark) return std::nullopt;
+  if (*mark == TextFormat::Encoding::kUtf8) {
+    pos_ = kUtf8Mark.size();
+    return mark;
+  }
+  // From just after the mark, converted as it is read; the watch starts again on what it now
+  // sees, UTF-8, which says nothing of a file whose mark decides its format anyway.
+  char skipped[2];
+  if (!file_.Rewind() || file_.Read(skipped, sizeof skipped) != sizeof skipped) {
+    failed_ = true;
+    return std::nullopt;
+  }
+  utf16_.emplace(*mark == TextFormat::Encoding::kUtf16Be);
+  pos_ = end_ = 0;
+  block_offset_ = watched_ = 0;
+  eof_ = false;
+  watch_ = TextFormatWatch();
+  return mark;
+}
+
+const char* TextReader::FindLineBreak(const char* begin, const char* stop) {
+  const std::size_t from = static_cast<std::size_t>(begin - block_.get());
+  const std::size_t size = static_cast<std::size_t>(stop - begin);
+  const auto at = [&](char c) {
+    const void* found = std::memchr(begin, c, size);
+    return found == nullptr
+               ? end_
+               : static_cast<std::size_t>(static_cast<const char*>(found) - block_.get());
+  };
+  if (cr_at_ == kUnknown || cr_at_ < from) cr_at_ = at('\r');
+  if (lf_at_ == kUnknown || lf_at_ < from) lf_at_ = at('\n');
+  const std::size_t first = std::min(cr_at_, lf_at_);
+  return first == end_ ? nullptr : block_.get() + first;
 }
 
 bool TextReader::ReadLineBytes(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
-  const char line_end = LineEnd();
   for (;;) {
     const char* begin = block_.get() + pos_;
     const char* stop = block_.get() + end_;
-    const char* found = static_cast<const char*>(std::memchr(begin, line_end, stop - begin));
+    const char* found = FindLineBreak(begin, stop);
     if (found == nullptr) {
       line.append(begin, stop);
       pos_ = end_;
@@ -86,7 +144,7 @@ bool TextReader::ReadLineBytes(std::string& line) {
     }
     line.append(begin, found);
     pos_ = static_cast<std::size_t>(found - block_.get()) + 1;
-    if (format_.lf_lines) return true;
+    if (*found == '\n') return true;
     // The LF of a CR LF may be the first byte of the next block.
     if (pos_ == end_ && !Fill()) return !failed_;
     if (block_[pos_] == '\n') ++pos_;
@@ -94,25 +152,16 @@ bool TextReader::ReadLineBytes(std::string& line) {
   }
 }
 
-bool TextReader::SkipUtf8Mark() {
-  if (AtEnd() || pos_ != 0 || block_offset_ != 0 || end_ < kUtf8Mark.size() ||
-      std::memcmp(block_.get(), kUtf8Mark.data(), kUtf8Mark.size()) != 0) {
-    return false;
-  }
-  pos_ = kUtf8Mark.size();
-  return true;
-}
-
 bool TextReader::ReadLineInPlace(std::string_view& line) {
   if (AtEnd()) return false;
   const char* begin = block_.get() + pos_;
   const char* stop = block_.get() + end_;
-  const char* found = static_cast<const char*>(std::memchr(begin, LineEnd(), stop - begin));
+  const char* found = FindLineBreak(begin, stop);
   // A CR that is the block's last byte may have its LF in the next block.
-  if (found != nullptr && (format_.lf_lines || found + 1 < stop)) {
+  if (found != nullptr && (*found == '\n' || found + 1 < stop)) {
     line = std::string_view(begin, static_cast<std::size_t>(found - begin));
     pos_ = static_cast<std::size_t>(found - block_.get()) + 1;
-    if (!format_.lf_lines && block_[pos_] == '\n') ++pos_;
+    if (*found == '\r' && block_[pos_] == '\n') ++pos_;
     return true;
   }
   if (!ReadLineBytes(carry_)) return false;
@@ -125,8 +174,8 @@ bool TextReader::ReadLineInPlace(std::string_view& line) {
 bool TextReader::ReadLine(std::u16string& line) {
   line.clear();
   if (!ReadLineBytes(scratch_)) return false;
-  // Neither encoding ever uses CR or LF as part of a longer character, so cutting lines before
-  // decoding gives the same lines as decoding first.
+  // No encoding the lines are handed on in uses CR or LF as part of a longer character, so
+  // cutting lines before decoding gives the same lines as decoding first.
   AppendDecodedText(scratch_, format_.encoding, line);
   return true;
 }

@@ -1,24 +1,26 @@
 // SPDX-License-Identifier: MIT
 
-// Text files as the program reads and writes them: code page 932 or UTF-8, lines ended by CR LF.
+// Text files as the program reads and writes them: code page 932, UTF-8 or UTF-16 read, lines
+// ended by CR LF written.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "file_io.h"
 #include "text_format.h"
+#include "unicode.h"
 
 namespace mogurappa {
 
-// Reads a text file line by line, in large blocks. A line ends at CR LF or at a lone CR; a lone
-// LF is an ordinary character; or, for a file without any CR, a line ends at LF (SetFormat). A
-// last line without an ending is still a line, a final line break gives no empty line after it,
-// and an empty file has no lines. Every byte read goes past watch(), for the rules that depend on
-// the whole file.
+// Reads a text file line by line, in large blocks. A line ends at CR LF, at a lone CR or at a
+// lone LF, whoever wrote the file and however its lines were added to. A last line without an
+// ending is still a line, a final line break gives no empty line after it, and an empty file has
+// no lines. Every byte read goes past watch(), for the rules that depend on the whole file.
 class TextReader {
  public:
   static constexpr std::size_t kBlockSize = 1 << 18;
@@ -26,9 +28,10 @@ class TextReader {
   static constexpr std::size_t kLineSlack = 64;
 
   bool Open(const std::filesystem::path& path);
-  // Just after Open or Rewind: if the file starts with the UTF-8 byte-order mark (EF BB BF),
-  // skips it and returns true.
-  bool SkipUtf8Mark();
+  // Just after Open or Rewind: if the file starts with a byte-order mark of UTF-8 (EF BB BF) or
+  // UTF-16 (FF FE little-endian, FE FF big-endian), skips it and returns its encoding. The rest of
+  // a UTF-16 file is then read as UTF-8, the bytes the watch sees and the lines included.
+  std::optional<TextFormat::Encoding> SkipMark();
   // Back to the first byte, to read the file again in another format. What the watch has seen
   // stays: bytes are shown to it only once.
   bool Rewind();
@@ -36,17 +39,16 @@ class TextReader {
   // in between are passed over. False on a failure.
   bool WatchToEnd();
   // The whole file's format: the file is read once for the watch, then read again from its first
-  // line (the mark skipped), with its lines cut and decoded in that format. For small files.
+  // line (the mark skipped), with its lines decoded in that format. For small files.
   bool ReadFormat(TextFormat& format);
 
-  // How lines end and how ReadLine decodes them; before the first line (code page 932, CR rule
-  // until then).
+  // How ReadLine decodes the lines; before the first line (code page 932 until then).
   void SetFormat(const TextFormat& format) { format_ = format; }
   const TextFormat& format() const { return format_; }
   const TextFormatWatch& watch() const { return watch_; }
 
-  // The next line's bytes, undecoded. False at the end of the file or on a failure (see
-  // failed()).
+  // The next line's bytes, undecoded (in UTF-8 for a UTF-16 file). False at the end of the file
+  // or on a failure (see failed()).
   bool ReadLineBytes(std::string& line);
   // The same bytes without copying them where that can be helped: the view stays valid until the
   // next read, and kLineSlack readable bytes follow it, the first of them a CR, an LF or a NUL.
@@ -59,7 +61,14 @@ class TextReader {
 
  private:
   bool Fill();
-  char LineEnd() const { return format_.lf_lines ? '\n' : '\r'; }
+  // The next piece of a UTF-16 file as UTF-8 into the block: bytes written, 0 at the end, -1 on
+  // failure.
+  std::ptrdiff_t ReadUtf16();
+  // The first CR or LF in the block from begin to stop (the block's end), or nullptr. Each kind
+  // is looked for with memchr, the fastest search the C library has, and remembered until the
+  // reading passes it: the lines of a file of CR LF are not searched twice for their LF, nor those
+  // of a file of LF for a CR up to the end of the block.
+  const char* FindLineBreak(const char* begin, const char* stop);
 
   InputFile file_;
   std::unique_ptr<char[]> block_;
@@ -73,6 +82,13 @@ class TextReader {
   TextFormatWatch watch_;
   std::string scratch_;
   std::string carry_;  // a line that does not lie whole in one block
+  // Where FindLineBreak found the next CR and LF in the block (end_ for none), or kUnknown.
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::size_t cr_at_ = kUnknown;
+  std::size_t lf_at_ = kUnknown;
+  // For a UTF-16 file after its mark: its bytes as they come, and their conversion.
+  std::optional<Utf16BytesToUtf8> utf16_;
+  std::unique_ptr<char[]> raw_;
 };
 
 // Writes a file that takes the place of `target` as a whole or not at all: the text goes to a

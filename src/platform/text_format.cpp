@@ -10,7 +10,6 @@
 namespace mogurappa {
 
 void TextFormatWatch::Feed(std::string_view bytes) {
-  if (!any_cr_ && std::memchr(bytes.data(), '\r', bytes.size()) != nullptr) any_cr_ = true;
   // Once a byte is no UTF-8, nothing later can make the file UTF-8: a code page 932 file stops
   // costing anything here at its first kana or kanji.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -40,22 +39,21 @@ void TextFormatWatch::Feed(std::string_view bytes) {
     // in this piece; anything else, or one cut by the piece's end, byte by byte below.
     if (p[i] >= 0xE1 && p[i] <= 0xEF && p[i] != 0xED && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
         (p[i + 2] & 0xC0) == 0x80) {
-      long_ = true;
+      beyond_ascii_ = true;
       i += 3;
       continue;
     }
     const unsigned char b = p[i++];
     if (b < 0x80) continue;
+    beyond_ascii_ = true;
     if (b >= 0xC2 && b <= 0xDF) {
       need_ = 1;
     } else if (b >= 0xE0 && b <= 0xEF) {
       need_ = 2;
-      long_ = true;
       if (b == 0xE0) low_ = 0xA0;   // overlong below U+0800
       if (b == 0xED) high_ = 0x9F;  // the surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
       need_ = 3;
-      long_ = true;
       if (b == 0xF0) low_ = 0x90;   // overlong below U+10000
       if (b == 0xF4) high_ = 0x8F;  // beyond U+10FFFF
     } else {
@@ -69,11 +67,17 @@ void TextFormatWatch::Finish() {
   finished_ = true;
 }
 
-TextFormat TextFormatWatch::Format(bool mark) const {
+std::optional<TextFormat::Encoding> MarkAtStart(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return TextFormat::Encoding::kUtf8;
+  if (bytes.starts_with(kUtf16LeMark)) return TextFormat::Encoding::kUtf16Le;
+  if (bytes.starts_with(kUtf16BeMark)) return TextFormat::Encoding::kUtf16Be;
+  return std::nullopt;
+}
+
+TextFormat TextFormatWatch::Format(std::optional<TextFormat::Encoding> marked) const {
+  if (marked) return {*marked, true};
   TextFormat format;
-  format.mark = mark;
-  format.lf_lines = !any_cr_;
-  if (mark || (valid_ && long_)) format.encoding = TextFormat::Encoding::kUtf8;
+  if (valid_ && beyond_ascii_) format.encoding = TextFormat::Encoding::kUtf8;
   return format;
 }
 
@@ -81,11 +85,11 @@ TextFormat DetectTextFormat(std::string_view bytes) {
   TextFormatWatch watch;
   watch.Feed(bytes);
   watch.Finish();
-  return watch.Format(bytes.starts_with(kUtf8Mark));
+  return watch.Format(MarkAtStart(bytes));
 }
 
 void AppendDecodedText(std::string_view bytes, TextFormat::Encoding encoding, std::u16string& out) {
-  if (encoding == TextFormat::Encoding::kUtf8) {
+  if (LinesInUtf8(encoding)) {
     out += Utf8ToUtf16(bytes);
   } else {
     AppendDecodedCp932(bytes, out);

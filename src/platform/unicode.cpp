@@ -6,34 +6,11 @@ namespace mogurappa {
 std::u16string Utf8ToUtf16(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b0 = static_cast<unsigned char>(in[i]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-      len = 1, cp = b0;
-    } else if (b0 >= 0xC2 && b0 < 0xE0) {
-      len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 < 0xF0) {
-      len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 < 0xF5) {
-      len = 4, cp = b0 & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= in.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto b = static_cast<unsigned char>(in[i + k]);
-      ok = (b & 0xC0) == 0x80;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    ok = ok && cp >= min && cp <= 0x10FFFF &&
-         !(cp <= 0xFFFF && IsSurrogate(static_cast<char16_t>(cp)));
-    if (!ok) {
-      out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  for (std::size_t i = 0; i < in.size();) {
+    const Utf8Character c = NextUtf8Character(p + i, in.size() - i);
+    i += c.size;
+    char32_t cp = c.code_point;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -41,7 +18,6 @@ std::u16string Utf8ToUtf16(std::string_view in) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += len;
   }
   return out;
 }
@@ -74,6 +50,74 @@ std::string Utf16ToUtf8(std::u16string_view in) {
     }
   }
   return out;
+}
+
+namespace {
+
+char* PutUtf8(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t Utf16BytesToUtf8::Convert(const unsigned char* in, std::size_t n, char* out) {
+  char* p = out;
+  std::size_t i = 0;
+  while (i < n) {
+    char16_t unit;
+    if (odd_byte_ >= 0) {
+      const auto first = static_cast<unsigned char>(odd_byte_);
+      unit = static_cast<char16_t>(big_endian_ ? first << 8 | in[i] : in[i] << 8 | first);
+      odd_byte_ = -1;
+      i += 1;
+    } else if (i + 1 < n) {
+      unit = static_cast<char16_t>(big_endian_ ? in[i] << 8 | in[i + 1] : in[i + 1] << 8 | in[i]);
+      i += 2;
+    } else {
+      odd_byte_ = in[i];
+      break;
+    }
+    if (high_surrogate_ != 0) {
+      if (IsLowSurrogate(unit)) {
+        p = PutUtf8(p, 0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) +
+                           (unit - 0xDC00));
+        high_surrogate_ = 0;
+        continue;
+      }
+      p = PutUtf8(p, 0xFFFD);
+      high_surrogate_ = 0;
+    }
+    if (IsHighSurrogate(unit)) {
+      high_surrogate_ = unit;
+    } else {
+      p = PutUtf8(p, IsLowSurrogate(unit) ? 0xFFFD : unit);
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t Utf16BytesToUtf8::Finish(char* out) {
+  char* p = out;
+  if (high_surrogate_ != 0) p = PutUtf8(p, 0xFFFD);
+  if (odd_byte_ >= 0) p = PutUtf8(p, 0xFFFD);
+  high_surrogate_ = 0;
+  odd_byte_ = -1;
+  return static_cast<std::size_t>(p - out);
 }
 
 std::u16string QuotedPath(const std::filesystem::path& path) {

@@ -310,8 +310,8 @@ TEST(SpreadsheetIntoAFifo, GetsItsEventsOnceOrNothing) {
     GenerationServices services{messages, viewer, folder};
     const std::filesystem::path sheet =
         std::filesystem::path(MOGURAPPA_SPREADSHEET_FIXTURES) / "cells.xlsx";
-    const GenerationOutcome outcome = RunGeneration(
-        {c.start, event_template, PathText(sheet), false, false}, services, fifo);
+    const GenerationOutcome outcome =
+        RunGeneration({c.start, event_template, PathText(sheet), false, false}, services, fifo);
     ::close(held);
     const std::string bytes = received.get();
     EXPECT_EQ(outcome.kind,

@@ -133,8 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"FieldThatEncodesBackDifferently", u"<#1#>", {"\x87\x90"}, Path::kAssembled},
         AssemblyCase{"InvalidBytesInFields",
                      u"<#1#><#2#><#3#>",
-                     {"\x81", "\xff\x80", "\x85\x40"},
+                     {"\x81", "\xfc\xfc\x80", "\x85\x40"},
                      Path::kAssembled},
+        // The byte that marks a lost character while an event is built, as a character of the
+        // line: the event is made without markers.
+        AssemblyCase{
+            "MarkerByteAsACharacter", u"<#1#><#2#>", {"\xff\x81", "\xfe"}, Path::kLiteralPasses},
         AssemblyCase{
             "CharacterThatCodePage932CannotHold", u"#1#\U0001F600＄", {"x"}, Path::kAssembled},
         AssemblyCase{

@@ -112,10 +112,10 @@ TEST_F(GenerationRun, JapaneseTextIsWrittenInCodePage932) {
 
 // A template typed with a Linux input method holds 〜 and − where Windows types ～ and －; the
 // events must hold the code page's characters, whether a field passes through as bytes or has to
-// be converted (FF is no character and becomes U+FFFD, then "?").
+// be converted (a lead byte alone is no character and becomes U+FFFD, then "?").
 TEST_F(GenerationRun, LookAlikesInTheTemplateAreWrittenAsTheCharactersTheyStandFor) {
-  Run(Input(u"", u"\u301c#1#\u2212\u00a5#2#\u203e", Csv("a,b\r\n\x82\xa0,\xff\r\n")));
-  // The look-alikes are not lost; FF is.
+  Run(Input(u"", u"\u301c#1#\u2212\u00a5#2#\u203e", Csv("a,b\r\n\x82\xa0,\x82\r\n")));
+  // The look-alikes are not lost; the lead byte is.
   EXPECT_THAT(
       messages_.shown,
       ElementsAre(ShownMessage{MessageKind::kNotice,
@@ -279,10 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         DelimiterCase{"CommaWinsOverTab", true, true, "a\tb,c", u"#1#|#2#", "a\tb|c"},
         DelimiterCase{"TabOptionCutsAtTabs", false, true, "a\tb,c\t", u"#1#|#2#|#3#", "a|b,c|"},
         DelimiterCase{"NeitherOptionKeepsTheLineWhole", false, false, "a,b\tc", u"[#1#]",
-                      "[a,b\tc]"},
-        // With a CR anywhere in the file, a lone LF is part of its line.
-        DelimiterCase{"LfInAFileWithCrStaysInTheLine", true, false, "a\nb,c\n\r", u"#1#|#2#",
-                      "a\nb|c\n"}),
+                      "[a,b\tc]"}),
     test_support::CaseName());
 
 struct WarningCase {
@@ -416,15 +413,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "CE_0000 { \r\n\x92\x6c/\x92\x6c\r\n}\r\n\r\n\r\n"},
         EncodingCase{"AnEmptyFirstLineAfterTheMarkStillCounts", "\xEF\xBB\xBF\r\nx", u"#1#",
                      "\r\nCE_0001 { \r\nx\r\n}\r\n\r\n\r\n"},
-        // Without the mark, a file of valid UTF-8 with a character of three bytes is UTF-8...
+        // Without the mark, a file of valid UTF-8 with a character beyond ASCII is UTF-8...
         EncodingCase{"ValidUtf8WithoutTheMarkIsUtf8", "\xE6\x9D\xB1", u"#1#",
                      "CE_0000 { \r\n\x93\x8c\r\n}\r\n\r\n\r\n"},
-        // ...and any other is code page 932, which holds the bytes as they are: one that is no
-        // UTF-8, and one of ASCII and half-width kana, which could be two-byte UTF-8 characters.
+        // ...characters of two bytes alone too, as × is...
+        EncodingCase{"TwoByteCharactersAloneAreUtf8",
+                     "HP\xC3\x97"
+                     "2",
+                     u"#1#",
+                     "CE_0000 { \r\nHP\x81\x7e"
+                     "2\r\n}\r\n\r\n\r\n"},
+        // ...and any other is code page 932, which holds the bytes as they are.
         EncodingCase{"CodePage932IsNoUtf8", "\x93\x8c", u"#1#",
-                     "CE_0000 { \r\n\x93\x8c\r\n}\r\n\r\n\r\n"},
-        EncodingCase{"ShortUtf8CharactersAloneAreCodePage932", "\xC3\xA9", u"#1#",
-                     "CE_0000 { \r\n\xC3\xA9\r\n}\r\n\r\n\r\n"}),
+                     "CE_0000 { \r\n\x93\x8c\r\n}\r\n\r\n\r\n"}),
     test_support::CaseName());
 
 struct NoticeCase {

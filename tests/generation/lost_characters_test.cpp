@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A field with a "#" goes through the passes; its lost character still counts.
         LostCase{"AFieldInThePasses", u"x#1#y", u"#鷗#\r\n", "", Lost(1, 1, u"鷗")},
         // Bytes that are no character become U+FFFD, then "?".
-        LostCase{"BytesThatAreNoCharacter", u"#1#", u"", "ok\r\n\x82\r\n\xff\xff\r\n",
+        LostCase{"BytesThatAreNoCharacter", u"#1#", u"", "ok\r\n\x82\r\n\xfc\xfc\r\n",
                  Lost(3, 2, u"\uFFFD")},
         // A field that is converted but loses nothing does not name its line.
         LostCase{"AConvertedFieldLosesNothing", u"#1#", u"", "\xed\x40\r\n\x82\r\n",

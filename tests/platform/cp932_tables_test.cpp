@@ -4,11 +4,14 @@
 // that use them must agree with the conversion of the platform they run on, byte for byte.
 #include "platform/cp932_tables.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/cp932.h"
+#include "platform/cp932_stand_in.h"
+#include "support/cp932_windows_table.h"
 
 namespace mogurappa {
 namespace {
@@ -49,6 +52,28 @@ TEST(Cp932Tables, AgreeWithThePlatformsConversionForEveryByteAndPair) {
     bytes.push_back(static_cast<char>(one_way[1] & 0xFF));
     EXPECT_EQ(EncodeCp932(std::u16string(1, static_cast<char16_t>(one_way[0]))), bytes);
   }
+}
+
+// Both ways, on every system, as Windows converts: every character of its table, and no other
+// character written but the look-alikes, which stand for one of them.
+TEST(Cp932, ConvertsAsWindowsTableDoes) {
+  std::u16string written(0x10000, u'\0');
+  for (const test_support::Cp932WindowsEntry& entry : test_support::Cp932WindowsTable()) {
+    EXPECT_EQ(DecodeCp932(entry.bytes), std::u16string(1, entry.character))
+        << std::hex << static_cast<unsigned>(entry.character);
+    if (entry.written) {
+      EXPECT_EQ(EncodeCp932(std::u16string(1, entry.character)), entry.bytes)
+          << std::hex << static_cast<unsigned>(entry.character);
+      written[entry.character] = entry.character;
+    }
+  }
+  std::vector<unsigned> unlisted;
+  for (unsigned c = 1; c < 0x10000; ++c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c == u'?' || written[c] != 0) continue;
+    if (Cp932StandIn(static_cast<char16_t>(c)) != 0) continue;
+    if (EncodeCp932(std::u16string(1, static_cast<char16_t>(c))) != "?") unlisted.push_back(c);
+  }
+  EXPECT_THAT(unlisted, ::testing::IsEmpty()) << "written, but not in Windows' table";
 }
 
 }  // namespace

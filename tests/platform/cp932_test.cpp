@@ -90,11 +90,31 @@ TEST(Cp932Encode, LookAlikesAmongOtherTextKeepTheirPlace) {
   EXPECT_EQ(EncodeCp932(u"\u2014\u2014"), "\x81\x5c\x81\x5c");
 }
 
-// Nothing from the edges of one system's table that another system's table lacks, and no other
-// best-fit mapping.
-TEST(Cp932Encode, CharactersOnlyOneSystemsTableHoldsAreQuestionMarks) {
-  for (const char16_t c : {u'\u0080', u'\uf8f0', u'\uf8f3'}) {
-    EXPECT_EQ(EncodeCp932(std::u16string(u"[") + c + u"]"), "[?]") << static_cast<unsigned>(c);
+// Five single bytes that Windows converts and glibc's table lacks, converted as Windows does on
+// every system, both ways.
+TEST(Cp932, TheFiveSingleBytesOfWindowsTableConvertBothWays) {
+  const struct {
+    char byte;
+    char16_t character;
+  } cases[] = {{'\x80', u'\u0080'},
+               {'\xA0', u'\uF8F0'},
+               {'\xFD', u'\uF8F1'},
+               {'\xFE', u'\uF8F2'},
+               {'\xFF', u'\uF8F3'}};
+  for (const auto& c : cases) {
+    const std::string bytes = std::string("[") + c.byte + "]";
+    const std::u16string text = std::u16string(u"[") + c.character + u"]";
+    EXPECT_EQ(DecodeCp932(bytes), text) << bytes;
+    EXPECT_EQ(EncodeCp932(text), bytes) << bytes;
+    // After a lead byte that it cannot follow, and among kanji.
+    EXPECT_EQ(DecodeCp932("\x82" + bytes), u"\uFFFD" + text) << bytes;
+    EXPECT_EQ(EncodeCp932(u"東" + text + u"京"), "\x93\x8c" + bytes + "\x8b\x9e") << bytes;
+    std::string utf8;
+    AppendCp932AsUtf8(bytes, utf8);
+    EXPECT_EQ(utf8, Utf16ToUtf8(text)) << bytes;
+    std::string cp932;
+    EXPECT_EQ(AppendUtf8AsCp932(Utf16ToUtf8(text), cp932), 0u) << bytes;
+    EXPECT_EQ(cp932, bytes);
   }
 }
 
@@ -118,9 +138,6 @@ TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {
     std::u16string text;
   };
   const Case cases[] = {
-      {"a\xff"
-       "b",
-       u"a\uFFFDb"},
       // A lead byte whose second byte cannot follow it: the second byte stands on its own.
       {"\x82\x0d"
        "A",
@@ -128,8 +145,7 @@ TEST(Cp932Decode, InvalidBytesBecomeReplacementCharacters) {
       // A lone lead byte at the very end.
       {"ab\x82", u"ab\uFFFD"},
       {"\x82", u"\uFFFD"},
-      // Single bytes that some systems read as U+0080 or private-use characters.
-      {"\x80\xa0\xfd\xfe\xff", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xfc\xfc", u"\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeCp932(c.bytes), c.text) << "bytes of length " << c.bytes.size();

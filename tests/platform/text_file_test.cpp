@@ -7,6 +7,7 @@
 #include "platform/cp932.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "support/utf16_file.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -19,6 +20,7 @@ namespace {
 
 using test_support::ReadBytes;
 using test_support::TempDir;
+using test_support::Utf16File;
 using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -45,8 +47,7 @@ std::vector<std::string> ReadAllInPlace(const std::filesystem::path& path,
   std::string_view line;
   while (reader.ReadLineInPlace(line)) {
     const char after = line.data()[line.size()];
-    EXPECT_TRUE(after == (format.lf_lines ? '\n' : '\r') || after == '\0')
-        << "after line " << lines.size();
+    EXPECT_TRUE(after == '\n' || after == '\r' || after == '\0') << "after line " << lines.size();
     lines.emplace_back(line);
   }
   EXPECT_FALSE(reader.failed());
@@ -67,7 +68,7 @@ struct LineCase {
 
 class ReadTextLineEndings : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ReadTextLineEndings, CutsLinesAtCrLfAndLoneCr) {
+TEST_P(ReadTextLineEndings, CutsLinesAtCrLfLoneCrAndLoneLf) {
   TempDir dir;
   WriteBytes(dir / "in.txt", GetParam().bytes);
   EXPECT_EQ(ReadAllLines(dir / "in.txt"), GetParam().lines);
@@ -80,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LastLineWithoutEnding", "a\r\nb", {u"a", u"b"}},
                       LineCase{"FinalBreakGivesNoEmptyLine", "a\r\nb\r\n", {u"a", u"b"}},
                       LineCase{"LoneCrEndsALine", "a\rb\r", {u"a", u"b"}},
-                      LineCase{"LoneLfIsAnOrdinaryCharacter", "a\nb\n", {u"a\nb\n"}},
-                      LineCase{"LfCrIsCharacterThenEnding", "a\n\rb", {u"a\n", u"b"}},
+                      LineCase{"LoneLfEndsALine", "a\nb\n", {u"a", u"b"}},
+                      LineCase{"LfCrIsTwoEndings", "a\n\rb", {u"a", u"", u"b"}},
+                      // A Windows file with lines added by `echo >>`.
+                      LineCase{"LfLinesAfterCrLfLines", "a\r\nb\nc\n", {u"a", u"b", u"c"}},
                       LineCase{"CrCrLfIsTwoLines", "a\r\r\nb", {u"a", u"", u"b"}},
                       LineCase{"EmptyLinesCount", "\r\n\r\nx\r\n\r\n", {u"", u"", u"x", u""}},
                       LineCase{"OnlyABreak", "\r\n", {u""}},
@@ -110,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, ReadTextInItsFormat,
     ::testing::Values(
         LineCase{"CodePage932WithCrLf", "\x82\xa0\r\nb\r\n", {u"あ", u"b"}},
-        LineCase{"LfEndsLinesWithoutAnyCr", "a\nb\n\nc", {u"a", u"b", u"", u"c"}},
-        LineCase{"OneCrKeepsLfInsideLines", "a\nb\r\nc\n", {u"a\nb", u"c\n"}},
+        LineCase{"LfEndsLines", "a\nb\n\nc", {u"a", u"b", u"", u"c"}},
+        LineCase{"MixedEndsEachEndALine", "a\nb\r\nc\rd\n", {u"a", u"b", u"c", u"d"}},
         LineCase{"CodePage932WithLf", "\x82\xa0\n\x81\x60\n", {u"あ", u"～"}},
         LineCase{"Utf8WithLf", "\xE6\x9D\xB1,\xE2\x91\xA0\n\xE9\xAB\x99\n", {u"東,①", u"髙"}},
         LineCase{"Utf8WithCrLf", "\xE5\x90\x8D\r\nx\r\n", {u"名", u"x"}},
@@ -128,25 +131,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "a",
                  {u"\uFFFD"
                   u"a"}},
-        LineCase{"ValidUtf8UpToTheLastLine", "\xE6\x9D\xB1\n\x93\x8c", {u"\u8B5A\uFF71", u"東"}}),
+        LineCase{"ValidUtf8UpToTheLastLine", "\xE6\x9D\xB1\n\x93\x8c", {u"\u8B5A\uFF71", u"東"}},
+        LineCase{"Utf8OfTwoByteCharacters",
+                 "caf\xC3\xA9\nStra\xC3\x9F"
+                 "e\n",
+                 {u"café", u"Straße"}},
+        LineCase{
+            "Utf16LittleEndian", Utf16File(u"番\t名\r\n\U0001F600\n"), {u"番\t名", u"\U0001F600"}},
+        LineCase{"Utf16BigEndianWithLoneCr", Utf16File(u"a\rb", true), {u"a", u"b"}},
+        // Halves of pairs without their other half, and a byte left at the end.
+        LineCase{"Utf16UnpairedSurrogates",
+                 Utf16File(u"\xD800"
+                           u"a\xDC00\nb\xD800") +
+                     "\x7F",
+                 {u"\uFFFDa\uFFFD", u"b\uFFFD\uFFFD"}}),
     test_support::CaseName());
 
 TEST(TextReader, RewindGivesTheLinesAgainInAnotherFormat) {
   TempDir dir;
-  WriteBytes(dir / "in.txt", "a\nb\r\nc");
+  WriteBytes(dir / "in.txt", "\xC3\xA9\nb");
   TextReader reader;
   ASSERT_TRUE(reader.Open(dir / "in.txt"));
-  reader.SetFormat({TextFormat::Encoding::kCp932, true, false});
-  std::string line;
-  ASSERT_TRUE(reader.ReadLineBytes(line));
-  EXPECT_EQ(line, "a");
-  EXPECT_TRUE(reader.watch().any_cr());
+  std::u16string line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, u"ﾃｩ");
   ASSERT_TRUE(reader.Rewind());
-  reader.SetFormat({});
-  std::vector<std::string> lines;
-  while (reader.ReadLineBytes(line)) lines.push_back(line);
-  EXPECT_THAT(lines, ElementsAre("a\nb", "c"));
-  EXPECT_TRUE(reader.watch().finished());
+  reader.SetFormat({TextFormat::Encoding::kUtf8, false});
+  std::vector<std::u16string> lines;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre(u"é", u"b"));
 }
 
 TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
@@ -155,14 +168,14 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   struct Case {
     std::string bytes;
     std::vector<std::size_t> lengths;
-    TextFormat format = {};
   };
-  const TextFormat lf{TextFormat::Encoding::kCp932, true, false};
   const Case cases[] = {
       // LF as the last byte of a block, and as the first, in a file without CR.
-      {std::string(block - 1, 'a') + "\nb", {block - 1, 1}, lf},
-      {std::string(block, 'a') + "\nb\n", {block, 1}, lf},
-      {std::string(2 * block + 5, 'c') + "\n", {2 * block + 5}, lf},
+      {std::string(block - 1, 'a') + "\nb", {block - 1, 1}},
+      {std::string(block, 'a') + "\nb\n", {block, 1}},
+      {std::string(2 * block + 5, 'c') + "\n", {2 * block + 5}},
+      // LF as the first byte of a block after a CR LF at the end of the one before.
+      {std::string(block - 2, 'a') + "\r\n\nb", {block - 2, 0, 1}},
       // CR as the last byte of a block, its LF the first of the next.
       {std::string(block - 1, 'a') + "\r\nb", {block - 1, 1}},
       // CR as the last byte of a block, a lone CR.
@@ -175,12 +188,12 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   for (const Case& c : cases) {
     WriteBytes(dir / "in.txt", c.bytes);
     std::vector<std::size_t> lengths;
-    for (const auto& line : ReadAllLines(dir / "in.txt", c.format)) {
+    for (const auto& line : ReadAllLines(dir / "in.txt")) {
       lengths.push_back(line.size());
     }
     EXPECT_EQ(lengths, c.lengths);
     lengths.clear();
-    for (const auto& line : ReadAllInPlace(dir / "in.txt", c.format)) {
+    for (const auto& line : ReadAllInPlace(dir / "in.txt")) {
       lengths.push_back(line.size());
     }
     EXPECT_EQ(lengths, c.lengths);
@@ -188,32 +201,66 @@ TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
 }
 
 TEST(TextReader, SkipsOnlyAByteOrderMarkAtTheStart) {
+  using Encoding = TextFormat::Encoding;
   struct Case {
     std::string bytes;
-    bool utf8;
+    std::optional<Encoding> mark;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
       {"\xEF\xBB\xBF"
        "a\r\nb",
-       true,
+       Encoding::kUtf8,
        {"a", "b"}},
-      {"\xEF\xBB\xBF", true, {}},
-      {"\xEF\xBB\xBF\r\n", true, {""}},
-      {"\xEF\xBB", false, {"\xEF\xBB"}},
-      {"a\xEF\xBB\xBF", false, {"a\xEF\xBB\xBF"}},
-      {"", false, {}},
+      {"\xEF\xBB\xBF", Encoding::kUtf8, {}},
+      {"\xEF\xBB\xBF\r\n", Encoding::kUtf8, {""}},
+      {"\xEF\xBB", std::nullopt, {"\xEF\xBB"}},
+      {"a\xEF\xBB\xBF", std::nullopt, {"a\xEF\xBB\xBF"}},
+      {"", std::nullopt, {}},
+      // UTF-16 comes as UTF-8.
+      {Utf16File(u"é\n"), Encoding::kUtf16Le, {"\xC3\xA9"}},
+      {"\xFE\xFF", Encoding::kUtf16Be, {}},
+      {"\xFF", std::nullopt, {"\xFF"}},
+      {"a\xFF\xFE", std::nullopt, {"a\xFF\xFE"}},
   };
   TempDir dir;
   for (const Case& c : cases) {
     WriteBytes(dir / "in.txt", c.bytes);
     TextReader reader;
     ASSERT_TRUE(reader.Open(dir / "in.txt"));
-    EXPECT_EQ(reader.SkipUtf8Mark(), c.utf8) << c.bytes;
+    EXPECT_EQ(reader.SkipMark(), c.mark) << c.bytes;
     std::vector<std::string> lines;
     std::string_view line;
     while (reader.ReadLineInPlace(line)) lines.emplace_back(line);
     EXPECT_EQ(lines, c.lines) << c.bytes;
+  }
+}
+
+// A UTF-16 file is read in pieces of its own: a pair of surrogates, a CR LF or a code unit may
+// lie across two of them.
+TEST(TextReader, Utf16AcrossPiecesStaysWhole) {
+  TempDir dir;
+  // The longest lines are about a block of UTF-8 each, so the pieces end at many places.
+  for (const std::size_t units : {TextReader::kBlockSize / 3 - 3, TextReader::kBlockSize / 3 - 2,
+                                  TextReader::kBlockSize / 3 - 1, TextReader::kBlockSize / 2}) {
+    std::u16string text(units, u'あ');
+    text += u"\U0001F600\r\nb\r";
+    text += std::u16string(units, u'x');
+    text += u"\n\U0001F600";
+    WriteBytes(dir / "in.txt", Utf16File(text));
+    TextReader reader;
+    ASSERT_TRUE(reader.Open(dir / "in.txt"));
+    TextFormat format;
+    ASSERT_TRUE(reader.ReadFormat(format));
+    EXPECT_EQ(format, (TextFormat{TextFormat::Encoding::kUtf16Le, true}));
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    while (reader.ReadLine(line)) lines.push_back(line);
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(lines,
+              (std::vector<std::u16string>{std::u16string(units, u'あ') + u"\U0001F600", u"b",
+                                           std::u16string(units, u'x'), u"\U0001F600"}))
+        << units;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "support/fake_settings_window.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "support/utf16_file.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -225,19 +226,20 @@ INSTANTIATE_TEST_SUITE_P(
                  true, false, u"A\r\n\r\nB\r\n"},
         LoadCase{"LoneCrEndsLines", "7\rq\rTrue\rFalse\rX\rY\r", u"7", u"q", true, false,
                  u"X\r\nY"},
-        LoadCase{"InvalidBytesBecomeReplacementCharacters", "\xff\r\n\r\nTrue\r\nFalse\r\n\x82",
+        LoadCase{"InvalidBytesBecomeReplacementCharacters", "\xfc\r\n\r\nTrue\r\nFalse\r\n\x82",
                  u"\uFFFD", u"", true, false, u"\uFFFD"},
         // A lead byte without its trail byte, and lead bytes of no character: each offending
         // byte is one U+FFFD, and the byte after it is read as itself.
         LoadCase{"InvalidBytesInEveryLine",
                  "\x81\x7f"
-                 "1\r\n\xa0\\\x85\x40.csv\r\nTrue\r\nFalse\r\n\xfd\xeb\x40\r\n\x82\r\n",
+                 "1\r\n\x85\\\x85\x40.csv\r\nTrue\r\nFalse\r\n\xeb\xeb\x40\r\n\x82\r\n",
                  u"\uFFFD\x7f"
                  u"1",
                  u"\uFFFD\\\uFFFD@.csv", true, false, u"\uFFFD\uFFFD@\r\n\uFFFD"}),
     test_support::CaseName());
 
-// Settings files written in another editor: UTF-8 with or without the mark, LF line ends.
+// Settings files written in another editor: UTF-8 with or without the mark, UTF-16 with it, LF
+// line ends or a mix of line ends.
 INSTANTIATE_TEST_SUITE_P(
     Editors, LoadHandWrittenFile,
     ::testing::Values(
@@ -253,7 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MarkWithLf",
                  "\xEF\xBB\xBF"
                  "2\n\nTrue\nFalse\n\xE9\xAB\x99\n",
-                 u"2", u"", true, false, u"髙"}),
+                 u"2", u"", true, false, u"髙"},
+        LoadCase{"MixedLineEnds", "1\r\n\nTrue\rFalse\r\nA\nB\r\n", u"1", u"", true, false,
+                 u"A\r\nB"},
+        LoadCase{"Utf8OfTwoByteCharacters", "1\n\nTrue\nFalse\nM\xC3\xBCller\xC3\x97#1#\n", u"1",
+                 u"", true, false, u"Müller×#1#"},
+        LoadCase{"Utf16LittleEndian", test_support::Utf16File(u"3\r\n\r\nFalse\r\nTrue\r\n𠮷\r\n"),
+                 u"3", u"", false, true, u"𠮷"},
+        LoadCase{"Utf16BigEndian", test_support::Utf16File(u"4\n\nTrue\nFalse\nx\ny\n", true), u"4",
+                 u"", true, false, u"x\r\ny"}),
     test_support::CaseName());
 
 // A CSV path written by hand is often relative, meaning the CSV beside the settings file, which
