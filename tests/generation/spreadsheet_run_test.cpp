@@ -187,5 +187,33 @@ TEST_F(SpreadsheetRun, ACellHoldingTheJointIsStillOneField) {
   }
 }
 
+// U+F8F3 is what Windows makes of the byte FF of code page 932, which is also the byte the events
+// mark a lost character with: in a cell, alone or beside the joint, it is written as that byte (or
+// its UTF-8) and never counted as lost.
+TEST_F(SpreadsheetRun, TheCharacterOfByteFfIsKeptAndNotCountedAsLost) {
+  WriteBytes(dir_ / "book.xlsx",
+             test_support::WorkbookBytes(
+                 "<row><c t=\"inlineStr\"><is><t>a\uF8F3</t></is></c><c t=\"inlineStr\"><is>"
+                 "<t>鷗</t></is></c></row><row><c t=\"inlineStr\"><is><t>_x0001_\uF8F3</t></is>"
+                 "</c><c t=\"inlineStr\"><is><t>y</t></is></c></row>"));
+  const struct {
+    OutputEncoding encoding;
+    const char* character;
+  } kCases[] = {{OutputEncoding::kCp932, "\xFF"}, {OutputEncoding::kUtf8, "\xEF\xA3\xB3"}};
+  for (const auto& c : kCases) {
+    messages_.shown.clear();
+    const GenerationOutcome outcome = Run(dir_ / "book.xlsx", u"1", u"#1#=#2#", c.encoding);
+    ASSERT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten) << Utf16ToUtf8(outcome.message);
+    EXPECT_THAT(
+        messages_.shown,
+        ElementsAre(ShownMessage{MessageKind::kNotice,
+                                 u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。"}));
+    const std::string ff = c.character;
+    EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "\r\nCE_0001 { \r\na" + ff +
+                                               "=?\r\n}\r\n\r\n\r\nCE_0002 { \r\n\x01" + ff +
+                                               "=y\r\n}\r\n\r\n\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace mogurappa
