@@ -4,11 +4,17 @@
 // calendar), its relationships (where the parts are), the styles (each cell's number format), the
 // shared strings, and the sheet itself as a stream.
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -242,17 +248,113 @@ std::size_t ColumnOf(std::string_view reference) {
   return i > 0 && i < reference.size() ? column : 0;
 }
 
+// The rows of the sheet as they are read, before the shared strings are there: records in a byte
+// stream, a shared string as its index, numbers as varints. The sheet is read on a thread of its
+// own while the shared strings are read on the run's, and the rows are given from the records once
+// the strings are in; in W1's workbook (a sheet of 41 MB and shared strings of 47 MB) the two took
+// about the same time. The records are a few bytes a cell, so a sheet read ahead whole costs a
+// fraction of its strings.
+enum Record : char {
+  kPiece = 'P',   // the archive's unpacked bytes before the next piece of the sheet is parsed
+  kRow = 'R',     // a row begins: its number
+  kEndRow = 'E',  // and ends
+  kShared = 'S',  // a cell: its column, the index of its shared string
+  kText = 'T',    // a cell: its column, its text's size, the text
+};
+
+void PutNumber(std::string& out, std::uint64_t n) {
+  for (; n >= 0x80; n >>= 7) out.push_back(static_cast<char>(n | 0x80));
+  out.push_back(static_cast<char>(n));
+}
+
+std::uint64_t TakeNumber(std::string_view& in) {
+  std::uint64_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    n |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return n;
+  }
+}
+
+// The records from the sheet's thread to the run's, in pieces. The reader never waits for the run
+// until the strings are in; after that it keeps at most a few pieces ahead, so that a sheet without
+// shared strings costs no more memory than before.
+class RecordQueue {
+ public:
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+  static constexpr std::size_t kMostAhead = 16;
+
+  // The reader's side: the record being written, handed on once the piece is full.
+  std::string& record() { return writing_; }
+  void RecordDone() {
+    if (writing_.size() >= kPieceSize) Hand(false);
+  }
+  void Finish() { Hand(true); }
+  bool cancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+  }
+
+  // The run's side.
+  void Draining() {
+    std::lock_guard lock(mutex_);
+    draining_ = true;
+    changed_.notify_all();
+  }
+  void Cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+  }
+  // The next piece, or false once the reader has finished and every piece is taken.
+  bool Take(std::string& piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !pieces_.empty() || finished_; });
+    if (pieces_.empty()) return false;
+    piece = std::move(pieces_.front());
+    pieces_.pop_front();
+    changed_.notify_all();
+    return true;
+  }
+
+ private:
+  void Hand(bool last) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return cancelled_ || !draining_ || pieces_.size() < kMostAhead; });
+    if (!writing_.empty()) pieces_.push_back(std::move(writing_));
+    writing_.clear();
+    writing_.reserve(kPieceSize + 256);
+    finished_ = last;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> pieces_;
+  bool draining_ = false;
+  bool cancelled_ = false;
+  bool finished_ = false;
+  std::string writing_;
+};
+
+// The sheet read into records: every check on the XML is made here, in file order, and the
+// reading stops at the first fault as it would with the rows given at once; a fault only the
+// shared strings can show (an index past them) is found when the records are given.
 class Sheet : public XmlHandler {
  public:
-  Sheet(SheetRows& rows, ReaderEnd& end, const std::string& name,
-        const std::vector<NumberFormat>& formats, const SharedStrings& strings, bool date1904)
-      : rows_(rows),
-        end_(end),
-        name_(name),
-        formats_(formats),
-        strings_(strings),
-        date1904_(date1904) {}
+  Sheet(RecordQueue& out, ReaderEnd& end, const std::string& name,
+        const std::vector<NumberFormat>& formats, bool date1904)
+      : out_(out), end_(end), name_(name), formats_(formats), date1904_(date1904) {}
   void set_stream(XmlStream& stream) { stream_ = &stream; }
+
+  bool Piece(std::uint64_t unpacked) override {
+    if (out_.cancelled()) return false;
+    out_.record().push_back(kPiece);
+    PutNumber(out_.record(), unpacked);
+    out_.RecordDone();
+    return true;
+  }
 
   void Start(XmlName name, const XmlAttributes& attributes) override {
     if (!IsMain(name.space)) return;
@@ -291,7 +393,9 @@ class Sheet : public XmlHandler {
       row_ = number;
       in_row_ = true;
       column_ = 0;
-      rows_.BeginRow();
+      out_.record().push_back(kRow);
+      PutNumber(out_.record(), static_cast<std::uint64_t>(number));
+      out_.RecordDone();
     }
   }
 
@@ -309,7 +413,8 @@ class Sheet : public XmlHandler {
       EndCell();
     } else if (local == "row" && in_row_) {
       in_row_ = false;
-      if (!rows_.EndRow(row_, 1, end_)) stream_->Stop();
+      out_.record().push_back(kEndRow);
+      out_.RecordDone();
     }
   }
 
@@ -345,30 +450,30 @@ class Sheet : public XmlHandler {
   }
 
   void EndCell() {
-    std::string& cell = rows_.Cell(column_);
-    cell.clear();
+    text_.clear();
     switch (type_) {
       case Type::kShared: {
         std::size_t index = 0;
         if (value_.empty()) return;
-        const std::optional<std::string_view> text =
-            ParseNumber(std::string_view(value_), index) ? strings_.At(index) : std::nullopt;
-        if (!text) return Fail(Damaged());
-        cell.assign(*text);
-        break;
+        if (!ParseNumber(std::string_view(value_), index)) return Fail(Damaged());
+        out_.record().push_back(kShared);
+        PutNumber(out_.record(), column_);
+        PutNumber(out_.record(), index);
+        out_.RecordDone();
+        return;
       }
       case Type::kString:
-        AppendUnescaped(cell, value_);
+        AppendUnescaped(text_, value_);
         break;
       case Type::kInline:
-        cell.swap(inline_);
+        text_.swap(inline_);
         break;
       case Type::kBoolean:
         if (value_.empty()) return;
-        cell = value_ == "0" ? "FALSE" : "TRUE";
+        text_ = value_ == "0" ? "FALSE" : "TRUE";
         break;
       case Type::kError:
-        cell = value_;
+        text_ = value_;
         break;
       case Type::kDate:
         // A date written as text (ISO 8601) rather than a serial: no program of the users' writes
@@ -382,19 +487,24 @@ class Sheet : public XmlHandler {
         const NumberFormat format = style_ < formats_.size() ? formats_[style_] : NumberFormat{};
         std::optional<std::string> text = FormatNumber(number, format, date1904_);
         if (!text) return Unlisted();
-        cell = std::move(*text);
+        text_ = std::move(*text);
         break;
       }
     }
-    if (!cell.empty()) rows_.Keep(column_);
+    if (text_.empty()) return;
+    std::string& record = out_.record();
+    record.push_back(kText);
+    PutNumber(record, column_);
+    PutNumber(record, text_.size());
+    record += text_;
+    out_.RecordDone();
   }
 
   XmlStream* stream_ = nullptr;
-  SheetRows& rows_;
+  RecordQueue& out_;
   ReaderEnd& end_;
   const std::string& name_;
   const std::vector<NumberFormat>& formats_;
-  const SharedStrings& strings_;
   bool date1904_;
   std::int64_t row_ = 0;
   std::size_t column_ = 0;
@@ -406,8 +516,99 @@ class Sheet : public XmlHandler {
   std::size_t style_ = 0;
   std::string value_;
   std::string inline_;
+  std::string text_;
   RichText rich_;
 };
+
+// The sheet's thread: its own reader of the archive, its own parser; whatever ends the reading,
+// the queue is finished.
+struct SheetAhead {
+  RecordQueue queue;
+  ReaderEnd end;  // the faults found in the sheet itself
+  std::exception_ptr thrown;
+  std::thread thread;
+
+  void Read(std::unique_ptr<ZipArchive> archive, const std::string& member, const std::string& name,
+            const std::vector<NumberFormat>& formats, bool date1904) {
+    try {
+      Sheet handler(queue, end, name, formats, date1904);
+      XmlStream stream(handler);
+      handler.set_stream(stream);
+      if (std::optional<ReadFailure> failure = stream.Parse(*archive, member)) {
+        end.failure = std::move(failure);
+      }
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    queue.Finish();
+  }
+
+  // However the run's side ends, even by an exception, the thread ends first.
+  ~SheetAhead() {
+    if (thread.joinable()) {
+      queue.Cancel();
+      thread.join();
+    }
+  }
+};
+
+// The rows from the records, with the strings in. `extra` is what the shared strings unpacked, to
+// count the sheet's pieces against the limit as if the sheet had been read after them.
+void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t extra, SheetRows& rows,
+              ReaderEnd& end) {
+  ahead.queue.Draining();
+  std::string piece;
+  std::int64_t row = 0;
+  while (ahead.queue.Take(piece)) {
+    std::string_view in(piece);
+    while (!in.empty()) {
+      const char record = in.front();
+      in.remove_prefix(1);
+      switch (record) {
+        case kPiece:
+          if (TakeNumber(in) + extra > ZipArchive::kMostUnpacked) {
+            end.failure = ReadFailure{u"展開すると 200 MB を超えるので、読みません。"};
+            return;
+          }
+          break;
+        case kRow:
+          row = static_cast<std::int64_t>(TakeNumber(in));
+          rows.BeginRow();
+          break;
+        case kEndRow:
+          if (!rows.EndRow(row, 1, end)) return;
+          break;
+        case kShared: {
+          const auto column = static_cast<std::size_t>(TakeNumber(in));
+          const std::uint64_t index = TakeNumber(in);
+          const std::optional<std::string_view> text =
+              index < strings.starts.size() ? strings.At(static_cast<std::size_t>(index))
+                                            : std::nullopt;
+          if (!text) {
+            end.failure = Damaged();
+            return;
+          }
+          if (text->empty()) break;
+          rows.Cell(column).assign(*text);
+          rows.Keep(column);
+          break;
+        }
+        default: {  // kText
+          const auto column = static_cast<std::size_t>(TakeNumber(in));
+          const auto size = static_cast<std::size_t>(TakeNumber(in));
+          rows.Cell(column).assign(in.substr(0, size));
+          rows.Keep(column);
+          in.remove_prefix(size);
+          break;
+        }
+      }
+    }
+  }
+  ahead.thread.join();
+  if (ahead.thrown) std::rethrow_exception(ahead.thrown);
+  end.failure = std::move(ahead.end.failure);
+  end.unlisted = std::move(ahead.end.unlisted);
+}
 
 // Reads a whole part into the handler.
 std::optional<ReadFailure> ParsePart(ZipArchive& archive, const std::string& member,
@@ -439,17 +640,22 @@ ReaderEnd ReadXlsx(ZipArchive& archive, SheetRowSink& sink, std::size_t& columns
   if (!relationships.styles.empty() && archive.Has(relationships.styles)) {
     if ((end.failure = ParsePart(archive, relationships.styles, styles))) return end;
   }
+  std::unique_ptr<ZipArchive> shared = archive.Share();
+  if (!shared) {
+    end.failure = Damaged();
+    return end;
+  }
+  const std::uint64_t before_strings = archive.unpacked();
+  SheetAhead ahead;
+  ahead.thread = std::thread([&, shared = std::move(shared)]() mutable {
+    ahead.Read(std::move(shared), target->second, sheet.name, styles.formats, workbook.date1904);
+  });
   SharedStrings strings;
   if (!relationships.shared_strings.empty() && archive.Has(relationships.shared_strings)) {
     if ((end.failure = ParsePart(archive, relationships.shared_strings, strings))) return end;
   }
   SheetRows rows(sink);
-  Sheet handler(rows, end, sheet.name, styles.formats, strings, workbook.date1904);
-  XmlStream stream(handler);
-  handler.set_stream(stream);
-  if (std::optional<ReadFailure> failure = stream.Parse(archive, target->second)) {
-    end.failure = std::move(failure);
-  }
+  GiveRows(ahead, strings, archive.unpacked() - before_strings, rows, end);
   columns = rows.columns();
   return end;
 }

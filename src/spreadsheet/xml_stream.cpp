@@ -111,6 +111,10 @@ std::optional<ReadFailure> XmlStream::Parse(ZipArchive& archive, const std::stri
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   bool broken = false;
   std::optional<ReadFailure> read = archive.Read(member, [&](std::string_view bytes) {
+    if (!handler_.Piece(archive.unpacked())) {
+      stopped_ = true;
+      return false;
+    }
     while (!bytes.empty()) {
       const std::size_t size = bytes.size() > INT_MAX ? INT_MAX : bytes.size();
       if (XML_Parse(parser, bytes.data(), static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) {

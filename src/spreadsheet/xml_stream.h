@@ -5,6 +5,7 @@
 // document type declaration is refused outright, so no entity is ever declared or expanded.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class XmlHandler {
   virtual void Start(XmlName name, const XmlAttributes& attributes) = 0;
   virtual void End(XmlName name) = 0;
   virtual void Text(std::string_view text) = 0;
+  // Before each piece of the member is parsed, with the bytes the archive has unpacked so far,
+  // that piece's included. False ends the reading there, without a failure.
+  virtual bool Piece(std::uint64_t /*unpacked*/) { return true; }
 
  protected:
   ~XmlHandler() = default;

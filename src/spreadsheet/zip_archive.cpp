@@ -29,11 +29,10 @@ struct ZipArchive::Handle {
 ZipArchive::ZipArchive() = default;
 ZipArchive::~ZipArchive() = default;
 
-std::optional<ReadFailure> ZipArchive::Open(std::string bytes) {
-  bytes_ = std::move(bytes);
+bool ZipArchive::OpenView() {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
+  zip_source_t* source = zip_source_buffer_create(view_.data(), view_.size(), 0, &error);
   zip_error_fini(&error);
   if (source == nullptr) throw std::bad_alloc();
   zip_error_init(&error);
@@ -41,10 +40,26 @@ std::optional<ReadFailure> ZipArchive::Open(std::string bytes) {
   zip_error_fini(&error);
   if (zip == nullptr) {
     zip_source_free(source);
-    return Damaged();
+    return false;
   }
   zip_ = std::make_unique<Handle>();
   zip_->zip = zip;
+  return true;
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::Share() const {
+  auto shared = std::make_unique<ZipArchive>();
+  shared->view_ = view_;
+  shared->unpacked_ = unpacked_;
+  if (!shared->OpenView()) return nullptr;
+  return shared;
+}
+
+std::optional<ReadFailure> ZipArchive::Open(std::string bytes) {
+  bytes_ = std::move(bytes);
+  view_ = bytes_;
+  if (!OpenView()) return Damaged();
+  zip_t* zip = zip_->zip;
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   std::uint64_t total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {

@@ -42,9 +42,19 @@ class ZipArchive {
   // A small member whole (at most `most` bytes), or nothing if it is missing or larger.
   std::optional<std::string> ReadSmall(const std::string& name, std::size_t most);
 
+  // Another reader of the same bytes, for another thread (libzip's archive is for one thread at a
+  // time), which counts on from what this one has unpacked so far. This archive must stay open
+  // for as long as it is used. Nothing if the bytes cannot be opened again.
+  std::unique_ptr<ZipArchive> Share() const;
+  // The bytes unpacked by Read so far.
+  std::uint64_t unpacked() const { return unpacked_; }
+
  private:
   struct Handle;
+  bool OpenView();
+
   std::string bytes_;
+  std::string_view view_;  // bytes_, or the bytes of the archive shared
   std::unique_ptr<Handle> zip_;
   std::uint64_t unpacked_ = 0;
 };

@@ -242,6 +242,17 @@ TEST(SpreadsheetTest, DamagedEncryptedAndHostileFilesFailWithAReason) {
        WorkbookBytes("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
                      "r=\"A1\"><v>1</v></c></row>"),
        "壊れています"},
+      // The sheet is read beside the shared strings, its faults still found in the file's order:
+      // the strings before the sheet, a cell of no string before a later fault of the sheet.
+      {"strings not XML before a fault of the sheet",
+       WorkbookBytes("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-01</v></c></row>", "",
+                     "<sst><si><t>a</si></sst>"),
+       "XML が正しくありません"},
+      {"cell of no shared string before a fault of the sheet",
+       WorkbookBytes("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>"
+                     "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>2024-01-01</v></c></row><row>",
+                     "", "<si><t>a</t></si>"),
+       "壊れています"},
       {"encrypted xlsx", compound, "パスワード"},
       {"old xls", old_xls, ".xls"},
       {"encrypted ods", ReadBytes(Fixture("cells-encrypted.ods")), "パスワード"},
@@ -280,6 +291,29 @@ TEST(SpreadsheetTest, XlsxCellsOfEveryStorage) {
   EXPECT_EQ(rows.rows[1].number, 3);
   EXPECT_EQ(rows.rows[1].cells,
             (std::vector<std::string>{"FALSE", "#DIV/0!", "1E+15", "上 下\r\n"}));
+}
+
+// Far more rows than the sheet's reader hands on at a time, each with a shared string and a
+// number, and an empty string that leaves its cell without a value.
+TEST(SpreadsheetTest, XlsxSharedStringsOfAWholeSheet) {
+  std::string sheet;
+  for (int k = 1; k <= 30000; ++k) {
+    const std::string r = std::to_string(k);
+    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(k % 3) +
+             "</v></c><c r=\"B" + r + "\"><v>" + r + "</v></c></row>";
+  }
+  Collect rows;
+  const SheetReading reading = ReadBytesAsSheet(
+      WorkbookBytes(sheet, "", "<si><t>甲</t></si><si><t/></si><si><r><t>乙</t></r></si>"), rows);
+  ASSERT_EQ(reading.kind, SheetReading::Kind::kRead) << Utf16ToUtf8(reading.reason);
+  EXPECT_EQ(reading.columns, 2u);
+  ASSERT_EQ(rows.rows.size(), 30000u);
+  const char* const kStrings[] = {"甲", "", "乙"};
+  for (int k = 1; k <= 30000; ++k) {
+    const Row& row = rows.rows[static_cast<std::size_t>(k - 1)];
+    ASSERT_EQ(row.number, k);
+    ASSERT_EQ(row.cells, (std::vector<std::string>{kStrings[k % 3], std::to_string(k)}));
+  }
 }
 
 TEST(SpreadsheetTest, OdsRepeatsRowsAndCellsAndKeepsOnlyTheCellsText) {

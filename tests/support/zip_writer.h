@@ -37,10 +37,12 @@ inline std::string ZipBytes(const std::vector<std::pair<std::string, std::string
 }
 
 // A workbook of one sheet, "Sheet1", whose <sheetData> holds the rows given; the other parts as
-// Excel writes them, and `prolog` before the workbook's root element.
-inline std::string WorkbookBytes(const std::string& rows, const std::string& prolog = "") {
+// Excel writes them, and `prolog` before the workbook's root element. The shared strings, where
+// `strings` is not empty, are its <si> elements, or any other XML as the whole part.
+inline std::string WorkbookBytes(const std::string& rows, const std::string& prolog = "",
+                                 const std::string& strings = "") {
   const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-  return ZipBytes({
+  std::vector<std::pair<std::string, std::string>> members = {
       {"[Content_Types].xml", "<Types/>"},
       {"xl/workbook.xml",
        prolog + "<workbook " + ns +
@@ -49,10 +51,22 @@ inline std::string WorkbookBytes(const std::string& rows, const std::string& pro
       {"xl/_rels/workbook.xml.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-       "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+           std::string(strings.empty() ? ""
+                                       : "<Relationship Id=\"rId2\" "
+                                         "Type=\"http://schemas.openxmlformats.org/"
+                                         "officeDocument/2006/relationships/sharedStrings\" "
+                                         "Target=\"sharedStrings.xml\"/>") +
+           "</Relationships>"},
       {"xl/worksheets/sheet1.xml",
        "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
-  });
+  };
+  if (!strings.empty()) {
+    members.push_back({"xl/sharedStrings.xml", strings.starts_with("<si>")
+                                                   ? "<sst " + ns + ">" + strings + "</sst>"
+                                                   : strings});
+  }
+  return ZipBytes(members);
 }
 
 }  // namespace mogurappa::test_support
