@@ -11,8 +11,13 @@
 
 namespace mogurappa {
 
-int FrameHeight(const QWidget& window) {
-  int frame = window.frameGeometry().height() - window.height();
+namespace {
+
+// What the frame adds to the client area across (horizontal) or down, in logical pixels.
+int FrameExtent(const QWidget& window, bool horizontal) {
+  const QRect outer_logical = window.frameGeometry();
+  int frame = horizontal ? outer_logical.width() - window.width()
+                         : outer_logical.height() - window.height();
   const QWindow* handle = window.windowHandle();
   if (handle == nullptr) return frame;
   const qreal scale = handle->devicePixelRatio();
@@ -22,33 +27,21 @@ int FrameHeight(const QWidget& window) {
   const auto hwnd = reinterpret_cast<HWND>(handle->winId());
   if (window.testAttribute(Qt::WA_WState_Created) && GetWindowRect(hwnd, &outer) &&
       GetClientRect(hwnd, &client)) {
-    const int device = (outer.bottom - outer.top) - (client.bottom - client.top);
+    const int device = horizontal ? (outer.right - outer.left) - (client.right - client.left)
+                                  : (outer.bottom - outer.top) - (client.bottom - client.top);
     frame = std::max(frame, static_cast<int>(std::ceil(device / scale)));
   }
 #endif
-  // At a scale such as 150 % the client area's height and the window's place are each rounded to
-  // whole device pixels, which can put the bottom edge one pixel below the screen.
+  // At a scale such as 150 % the client area's size and the window's place are each rounded to
+  // whole device pixels, which can put an edge one pixel past the screen.
   if (scale != std::floor(scale)) ++frame;
   return frame;
 }
 
-int FrameWidth(const QWidget& window) {
-  int frame = window.frameGeometry().width() - window.width();
-  const QWindow* handle = window.windowHandle();
-  if (handle == nullptr) return frame;
-  const qreal scale = handle->devicePixelRatio();
-#ifdef _WIN32
-  RECT outer{};
-  RECT client{};
-  const auto hwnd = reinterpret_cast<HWND>(handle->winId());
-  if (window.testAttribute(Qt::WA_WState_Created) && GetWindowRect(hwnd, &outer) &&
-      GetClientRect(hwnd, &client)) {
-    const int device = (outer.right - outer.left) - (client.right - client.left);
-    frame = std::max(frame, static_cast<int>(std::ceil(device / scale)));
-  }
-#endif
-  if (scale != std::floor(scale)) ++frame;
-  return frame;
-}
+}  // namespace
+
+int FrameHeight(const QWidget& window) { return FrameExtent(window, false); }
+
+int FrameWidth(const QWidget& window) { return FrameExtent(window, true); }
 
 }  // namespace mogurappa
