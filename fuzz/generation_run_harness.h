@@ -20,6 +20,7 @@
 #include "platform/unicode.h"
 #include "reference.h"
 #include "scratch_dir.h"
+#include "spreadsheet/spreadsheet.h"
 #include "support/fake_services.h"
 
 namespace mogurappa::fuzz {
@@ -202,6 +203,9 @@ inline int FuzzGenerationRun(const std::uint8_t* data, std::size_t size, CsvEnco
   const mogurappa::GenerationInput input{std::move(start_text), std::move(event_template),
                                          csv_kind == kNoPath ? u"" : PathText(csv_path),
                                          (flags & 1) != 0, (flags & 2) != 0};
+  // A file that opens as a zip archive or a compound file is read as a spreadsheet, which the
+  // sheet reader's own target covers; the reference here knows text files alone.
+  if (csv_kind == kRegularFile && mogurappa::OpensAsSpreadsheet(csv)) return -1;
   const std::optional<Expected> expected =
       ExpectedRun(input, csv_kind == kRegularFile, csv, utf8_output);
   if (!expected) return -1;

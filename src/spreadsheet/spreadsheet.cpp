@@ -80,6 +80,10 @@ bool HoldsEncryptedPackage(std::string_view bytes) {
 
 }  // namespace
 
+bool OpensAsSpreadsheet(std::string_view start) {
+  return start.starts_with(kZip) || start.starts_with(kCompoundFile);
+}
+
 SheetReading ReadSpreadsheet(const std::filesystem::path& path, SheetRowSink& rows) {
   InputFile file;
   if (!file.Open(path)) return FileFailed(file);
@@ -92,9 +96,8 @@ SheetReading ReadSpreadsheet(const std::filesystem::path& path, SheetRowSink& ro
     got += static_cast<std::size_t>(n);
   }
   const std::string_view start(head, got);
-  const bool zip = start.starts_with(kZip);
+  if (!OpensAsSpreadsheet(start)) return {};
   const bool compound = start.starts_with(kCompoundFile);
-  if (!zip && !compound) return {};
 
   std::string bytes(start);
   for (;;) {

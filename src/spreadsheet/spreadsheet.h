@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace mogurappa {
 
@@ -40,6 +41,10 @@ struct SheetReading {
   // The last column holding a value anywhere in the sheet (A is 1), for kRead.
   std::size_t columns = 0;
 };
+
+// Whether a file that starts with these bytes is opened as a spreadsheet: a zip archive, or a
+// compound file (what an encrypted workbook and an old .xls are).
+bool OpensAsSpreadsheet(std::string_view start);
 
 // Only a file that starts as a zip archive or a compound file (what an encrypted workbook and an
 // old .xls are) is opened as a spreadsheet; any other is kNotSpreadsheet after its first bytes.
