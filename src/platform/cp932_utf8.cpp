@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "cp932.h"
@@ -241,6 +242,53 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+  return lost_count;
+}
+
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count) {
+  const Cp932Table& to_cp932 = Cp932Table::Get();
+  const Utf8Table& to_utf8 = Utf8Table::Get();
+  char* p = out;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  // Straight to the UTF-8 of the code page 932 bytes, without writing these: a character of its
+  // own in both tables, since no byte code page 932 holds alone starts a pair.
+  const auto put = [&](std::uint16_t bytes) {
+    if (bytes == Cp932Table::kLost) {
+      *p++ = lost;
+      ++lost_count;
+    } else {
+      p = Put(p, bytes < 0x100 ? to_utf8.single(static_cast<unsigned char>(bytes))
+                               : to_utf8.pair(static_cast<unsigned char>(bytes >> 8),
+                                              static_cast<unsigned char>(bytes & 0xFF)));
+    }
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (in[i] < 0x80) {
+      CopyAscii(in, i, n, p);
+      continue;
+    }
+    const unsigned char b0 = in[i];
+    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
+        (in[i + 2] & 0xC0) == 0x80) {
+      const auto c =
+          static_cast<char16_t>((b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+      i += 3;
+      put(to_cp932[c]);
+      continue;
+    }
+    const OtherCharacter other = ReadOtherCharacter(to_cp932, in + i, n - i);
+    i += other.size;
+    put(other.bytes);
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char lost) {
+  const std::size_t start = out.size();
+  out.resize(start + Utf8AsCp932Utf8Room(utf8.size()));
+  std::size_t lost_count = 0;
+  out.resize(start + Utf8AsCp932Utf8(utf8, out.data() + start, lost, lost_count));
   return lost_count;
 }
 
