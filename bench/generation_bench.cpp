@@ -6,8 +6,10 @@
 //   mogurappa_bench [--pairs N]   every workload; one "name value" line per result
 //   mogurappa_bench --only W1 [N] makes W1 and runs the generation N times (default 1) and
 //                                 nothing else: for peak memory, and for callgrind
-//   mogurappa_bench --make W1 DIR makes W1 in DIR, its settings file as DIR/W1.mgp, for the
-//                                 whole-process figures of scripts/bench
+//   mogurappa_bench --make W1 DIR [utf-8]
+//                                 makes W1 in DIR, its settings file as DIR/W1.mgp, for the
+//                                 whole-process figures of scripts/bench; with utf-8, its CSV
+//                                 file in UTF-8 without the mark
 //
 // The run and its floors take turns inside one loop, so each pair meets the machine in the same
 // state (write-back of one spills into the other either way), and which goes first alternates.
@@ -149,9 +151,10 @@ std::filesystem::path MakeFolder() {
 }
 
 // The workload as a user keeps it: the CSV file and a settings file that names it.
-int MakeOnDisk(const char* name, const std::filesystem::path& folder) {
-  for (const WorkloadShape& shape : kShapes) {
+int MakeOnDisk(const char* name, const std::filesystem::path& folder, bool utf8_csv) {
+  for (WorkloadShape shape : kShapes) {
     if (std::strcmp(name, shape.name) != 0) continue;
+    shape.utf8_csv = shape.utf8_csv || utf8_csv;
     std::filesystem::create_directories(folder);
     const Workload workload = MakeWorkload(shape, folder);
     std::ofstream settings(folder / (std::string(name) + ".mgp"), std::ios::binary);
@@ -169,7 +172,10 @@ int Main(int argc, char** argv) {
   int pairs = 11;
   const char* only = nullptr;
   int only_runs = 1;
-  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) return MakeOnDisk(argv[2], argv[3]);
+  if ((argc == 4 || (argc == 5 && std::strcmp(argv[4], "utf-8") == 0)) &&
+      std::strcmp(argv[1], "--make") == 0) {
+    return MakeOnDisk(argv[2], argv[3], argc == 5);
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
       pairs = std::max(1, std::atoi(argv[++i]));

@@ -66,5 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string utf8 = "kept";
   mogurappa::AppendCp932AsUtf8(expected, utf8);
   FUZZ_CHECK(utf8 == "kept" + mogurappa::Utf16ToUtf8(mogurappa::DecodeCp932(expected)));
+
+  // A CSV in UTF-8 straight to UTF-8 output: each character as its code page 932 bytes read
+  // back, each lost one the marker.
+  std::string direct_expected = "kept";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      direct_expected += '\xFF';
+      ++i;
+      continue;
+    }
+    const std::string one = mogurappa::EncodeCp932(std::u16string(1, text[i]));
+    if (one == "?" && text[i] != u'?') {
+      direct_expected += '\xFF';
+    } else {
+      mogurappa::AppendCp932AsUtf8(one, direct_expected);
+    }
+  }
+  std::string direct = "kept";
+  FUZZ_CHECK(mogurappa::AppendUtf8AsCp932Utf8(mogurappa::Utf16ToUtf8(text), direct, '\xFF') ==
+             lost);
+  FUZZ_CHECK(direct == direct_expected);
   return 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compiled_template.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "generation/placeholders.h"
@@ -88,8 +89,17 @@ void CompiledTemplate::CompileStretch(std::u16string_view stretch_text,
   // is always a slot or an end of the stretch, and both ends of a stretch are barriers.
   std::vector<Item> items{{-1, std::u16string(stretch_text)}};
   std::vector<Item> next;
-  for (int k = 1; k <= count_ && stretch_text.find(kPlaceholderMarker) != std::u16string_view::npos;
-       ++k) {
+  // The numbers whose placeholders the stretch holds, from one scan: a pass finds nothing in the
+  // pieces that earlier passes leave unless it finds something in the whole stretch, and a scan
+  // per number cost a large template most of its preparation.
+  std::vector<int> numbers;
+  for (std::size_t i = 0; i < stretch_text.size(); ++i) {
+    const int k = PlaceholderAt(stretch_text, i);
+    if (k >= 1 && k <= count_) numbers.push_back(k);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (const int k : numbers) {
     const std::u16string& placeholder = placeholders[static_cast<std::size_t>(k - 1)];
     bool found = false;
     for (const Item& item : items)

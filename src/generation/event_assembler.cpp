@@ -2,6 +2,7 @@
 #include "event_assembler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -9,9 +10,14 @@
 #include "generation/cp932_passthrough.h"
 #include "generation/placeholders.h"
 #include "platform/cp932.h"
+#include "platform/unicode.h"
 
 #ifdef MOGURAPPA_VECTORS_256
 #include <immintrin.h>
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MOGURAPPA_UTF8_SCAN_BLOCKS 1
 #endif
 
 namespace mogurappa {
@@ -170,8 +176,52 @@ std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields) c
     }
     return count;
   }
-  scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields);
+  if (lines_in_utf8_) {
+    ScanUtf8(line, fields);
+  } else {
+    scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields);
+  }
   return fields.size();
+}
+
+void EventAssembler::ScanUtf8(std::string_view line, ScannedFields& fields) const {
+  fields.clear();
+  const int delimiter = DelimiterByte(delimiter_);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  std::uint8_t flags = 0;
+  std::size_t begin = 0;
+  const auto take = [&](std::size_t i) {
+    const unsigned char b = bytes[i];
+    if (static_cast<int>(b) == delimiter) {
+      fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), flags});
+      flags = 0;
+      begin = i + 1;
+    } else if (b == static_cast<unsigned char>(kPlaceholderMarker)) {
+      flags |= kHasHash;
+    } else if (b == static_cast<unsigned char>(kLostMarker)) {
+      flags |= kNeedsConversion;
+    }
+  };
+#ifdef MOGURAPPA_UTF8_SCAN_BLOCKS
+  // Sixteen bytes at a time, most of which hold none of the three; the slack after the line is
+  // read too, and its bytes are masked off.
+  static_assert(kLineSlack >= 16);
+  const __m128i d = _mm_set1_epi8(static_cast<char>(delimiter));
+  const __m128i h = _mm_set1_epi8(static_cast<char>(kPlaceholderMarker));
+  const __m128i m = _mm_set1_epi8(kLostMarker);
+  for (std::size_t at = 0; at < size; at += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, d), _mm_cmpeq_epi8(b, h)),
+                                     _mm_cmpeq_epi8(b, m));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(any));
+    if (size - at < 16) hits &= (1u << (size - at)) - 1;
+    for (; hits != 0; hits &= hits - 1) take(at + static_cast<std::size_t>(std::countr_zero(hits)));
+  }
+#else
+  for (std::size_t i = 0; i < size; ++i) take(i);
+#endif
+  fields.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size), flags});
 }
 
 char* EventAssembler::PutHeading(char* p, int event_number) const {
@@ -201,6 +251,12 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
     const ScannedField& field = fields[k];
     flags |= field.flags;
     field_bytes_[k] = {line.data() + field.begin, 0, field.end - field.begin};
+  }
+  // A line in UTF-8 is what the event holds already, its markers included.
+  const bool line_in_utf8 = lines_in_utf8_ && utf8_;
+  if (line_in_utf8 && (flags & kNeedsConversion)) {
+    marked = true;
+    flags &= static_cast<std::uint8_t>(~kNeedsConversion);
   }
   // The room the event takes: where that is little, as if every field were as long as the line
   // and taken as often as the most taken one; otherwise, and where fields change, exactly.
@@ -266,7 +322,12 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
       }
     }
   }
-  if (utf8_) {
+  if (line_in_utf8) {
+    size = heading_.size() + compiled_.literal_size() + kTrailerSize;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_bytes_[k].size;
+    }
+  } else if (utf8_) {
     // The literals are UTF-8 already; each field is converted once. The passes find the same in
     // UTF-8: "#" and the digits are bytes of their own in both encodings.
     std::size_t room = kOverCopy;
@@ -395,6 +456,11 @@ void EventAssembler::RunPassesOnTroubledStretches() {
 EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std::string_view line,
                                                            OutputBlock& out) {
   std::u16string text;
+  if (lines_in_utf8_ && utf8_) {
+    // Each marker is a maximal subpart of its own: U+FFFD, which is lost again.
+    text = Utf8ToUtf16(line);
+    return AppendEventOfText(event_number, text, out);
+  }
   AppendDecodedCp932(line, text);
   // A marker decodes to the character of its byte; it stands for a character that is lost.
   if (lines_with_markers_) std::replace(text.begin(), text.end(), kLostMarkerCharacter, u'\uFFFD');

@@ -75,6 +75,10 @@ class EventAssembler {
   // delimiter does not allow cutting bytes, or the line is over 4 GiB. Scan and AppendEvent may run
   // on different threads.
   std::size_t Scan(std::string_view line, ScannedFields& fields) const;
+  // Scan for a line in UTF-8 (TakeLinesInUtf8): every byte not below kLowestSecondByte is part of
+  // a character and none needs converting; a field that holds a marker is flagged as one to
+  // convert, which here means one with a lost character.
+  void ScanUtf8(std::string_view line, ScannedFields& fields) const;
   // Lines longer than this are counted before their fields are kept.
   static constexpr std::size_t kCountedFirst = 64 * 1024;
   // Appends the event of a line that Scan found to have one field per placeholder, followed by
@@ -88,6 +92,10 @@ class EventAssembler {
   // AppendUtf8AsCp932 writes them, and never as a character: a line in UTF-8 turned into code
   // page 932. Otherwise a line is code page 932 as read, where the byte is U+F8F3.
   void TakeLinesWithMarkers() { lines_with_markers_ = true; }
+  // For UTF-8 output only: the lines given from now on are UTF-8 already, as AppendUtf8AsCp932Utf8
+  // writes them, holding only characters that code page 932 holds and kLostMarker for each it
+  // cannot; their fields are copied as they are.
+  void TakeLinesInUtf8() { lines_in_utf8_ = true; }
   // How many characters of the last event, and of all events so far, code page 932 could not
   // hold: each is "?" in the event. A "?" of the template or the line itself is not counted.
   std::size_t lost_in_last_event() const { return lost_in_last_event_; }
@@ -146,6 +154,7 @@ class EventAssembler {
   std::size_t lost_in_all_events_ = 0;
   bool utf8_ = false;
   bool lines_with_markers_ = false;
+  bool lines_in_utf8_ = false;
   // The fields of the line in UTF-8, each converted once however many slots it fills.
   std::unique_ptr<char[]> utf8_fields_;
   std::size_t utf8_fields_room_ = 0;

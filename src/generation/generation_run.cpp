@@ -106,7 +106,14 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   if (!check_only) output.Begin();
   EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
                            setup.encoding);
-  if (utf8) assembler.TakeLinesWithMarkers();
+  // UTF-8 for UTF-8: each line straight to the bytes the event holds, with no code page 932 in
+  // between, which cost two more passes over every byte.
+  const bool utf8_for_utf8 = utf8 && setup.encoding == OutputEncoding::kUtf8;
+  if (utf8_for_utf8) {
+    assembler.TakeLinesInUtf8();
+  } else if (utf8) {
+    assembler.TakeLinesWithMarkers();
+  }
   // The events of about a megabyte of lines go to the file at a time, so memory stays the same
   // however many events there are. All on this thread: a writer or an assembler of their own
   // saved less than the spread of the timings and cost a third more processor time (see
@@ -119,6 +126,8 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   std::string_view line;
   ScannedFields fields;
   std::string transcoded;
+  std::unique_ptr<char[]> in_utf8;
+  std::size_t in_utf8_room = 0;
   std::u16string decoded;
   std::int64_t position = 0;
   std::int64_t empty_lines_pending = 0;
@@ -139,7 +148,20 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
     const std::string_view undecoded = line;
     // A line in UTF-8 that holds the character whose byte is the marker.
     bool marker_character = false;
-    if (utf8) {
+    if (utf8_for_utf8) {
+      // A lost character becomes a marker, a byte never part of UTF-8: no placeholder or
+      // delimiter contains it, just as none contains the character it stands for.
+      // Into a buffer that is never filled first: the conversion writes every byte it keeps.
+      const std::size_t room = Utf8AsCp932Utf8Room(line.size()) + EventAssembler::kLineSlack;
+      if (in_utf8_room < room) {
+        in_utf8_room = std::max(room, 2 * in_utf8_room);
+        in_utf8 = std::make_unique_for_overwrite<char[]>(in_utf8_room);
+      }
+      std::size_t lost = 0;
+      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8.get(), kLostMarker, lost);
+      std::memset(in_utf8.get() + size, 0, EventAssembler::kLineSlack);
+      line = std::string_view(in_utf8.get(), size);
+    } else if (utf8) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded.clear();

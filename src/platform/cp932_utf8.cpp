@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "cp932.h"
@@ -241,6 +242,85 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+  return lost_count;
+}
+
+// Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:
+// one lookup where two would be taken in turn. Made at the first use, as a constant of the whole
+// plane exceeds clang's constant steps; that costs well under a millisecond.
+const std::uint32_t* Cp932Utf8Entries() {
+  static const std::unique_ptr<const std::uint32_t[]> table = [] {
+    const Cp932Table& to_cp932 = Cp932Table::Get();
+    const Utf8Table& to_utf8 = Utf8Table::Get();
+    auto entries = std::make_unique<std::uint32_t[]>(0x10000);
+    for (std::uint32_t c = 0; c < 0x10000; ++c) {
+      const std::uint16_t bytes = to_cp932[static_cast<char16_t>(c)];
+      if (bytes == Cp932Table::kLost) continue;
+      // A character of its own in both tables: no byte code page 932 holds alone starts a pair.
+      entries[c] = bytes < 0x100 ? to_utf8.single(static_cast<unsigned char>(bytes))
+                                 : to_utf8.pair(static_cast<unsigned char>(bytes >> 8),
+                                                static_cast<unsigned char>(bytes & 0xFF));
+    }
+    return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
+  }();
+  return table.get();
+}
+
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count) {
+  const std::uint32_t* const entries = Cp932Utf8Entries();
+  char* p = out;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t lost_here = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (in[i] < 0x80) {
+      CopyAscii(in, i, n, p);
+      continue;
+    }
+    // Runs of characters of three bytes, as every kana and kanji is, when each is plainly one:
+    // neither the first bytes whose second byte has a narrower range, nor cut by the end.
+    for (; i + 2 < n; i += 3) {
+      const unsigned char b0 = in[i];
+      if (b0 < 0xE1 || b0 > 0xEF || b0 == 0xED ||
+          (((in[i + 1] & 0xC0) ^ 0x80) | ((in[i + 2] & 0xC0) ^ 0x80)) != 0) {
+        break;
+      }
+      const std::uint32_t entry =
+          entries[(b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F)];
+      if (entry == 0) {
+        *p++ = lost;
+        ++lost_here;
+      } else {
+        p = Put(p, entry);
+      }
+    }
+    if (i >= n || in[i] < 0x80) continue;
+    const unsigned char b0 = in[i];
+    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
+        (in[i + 2] & 0xC0) == 0x80) {
+      continue;  // taken by the loop above
+    }
+    const Utf8Character character = NextUtf8Character(in + i, n - i);
+    i += character.size;
+    // Code page 932 holds nothing beyond the basic plane, nor bytes that are no character.
+    const std::uint32_t entry =
+        character.ok && character.code_point <= 0xFFFF ? entries[character.code_point] : 0;
+    if (entry == 0) {
+      *p++ = lost;
+      ++lost_here;
+    } else {
+      p = Put(p, entry);
+    }
+  }
+  lost_count += lost_here;
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char lost) {
+  const std::size_t start = out.size();
+  out.resize(start + Utf8AsCp932Utf8Room(utf8.size()));
+  std::size_t lost_count = 0;
+  out.resize(start + Utf8AsCp932Utf8(utf8, out.data() + start, lost, lost_count));
   return lost_count;
 }
 

@@ -27,13 +27,27 @@ void TextFormatWatch::Feed(std::string_view bytes) {
       ++i;
       continue;
     }
-    // ASCII eight bytes at a time: most of every file.
-    while (i + 8 <= n) {
-      std::uint64_t eight;
-      std::memcpy(&eight, p + i, 8);
-      if (eight & 0x8080808080808080ULL) break;
-      i += 8;
+    // Runs of ASCII, eight bytes at a time, and of whole characters of three bytes, as every
+    // kana and kanji is: most of every file, in a loop of its own that keeps to locals.
+    bool three = false;
+    while (i + 2 < n) {
+      const unsigned char b0 = p[i];
+      if (b0 < 0x80) {
+        std::uint64_t eight;
+        if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), !(eight & 0x8080808080808080ULL))) {
+          i += 8;
+        } else {
+          ++i;
+        }
+      } else if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED &&
+                 (((p[i + 1] & 0xC0) ^ 0x80) | ((p[i + 2] & 0xC0) ^ 0x80)) == 0) {
+        three = true;
+        i += 3;
+      } else {
+        break;
+      }
     }
+    if (three) beyond_ascii_ = true;
     if (i >= n) break;
     // A whole character of three bytes, as every kana and kanji is, checked at once when it lies
     // in this piece; anything else, or one cut by the piece's end, byte by byte below.

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/unicode.h"
@@ -204,6 +205,47 @@ TEST(Utf8AsCp932, IsTheDecodedTextInCodePage932) {
     EXPECT_EQ(AppendUtf8AsCp932(utf8, direct, '\xFF'),
               AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
     EXPECT_EQ(direct, through_text) << utf8.size();
+  }
+}
+
+// The same inputs straight to UTF-8 output, as the code page 932 bytes would be written: the
+// look-alikes as what they stand for, each lost character the marker, counted; U+F8F3, whose code
+// page 932 byte is the marker's, as its own UTF-8.
+TEST(Utf8AsCp932Utf8, IsTheCodePage932BytesInUtf8) {
+  std::u16string every;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (!IsSurrogate(static_cast<char16_t>(c))) every.push_back(static_cast<char16_t>(c));
+  }
+  every += u"\U00020BB7\U0001F600 ascii run longer than sixteen bytes \\ ~ 〜¢";
+  const std::vector<std::string> inputs = {
+      Utf16ToUtf8(every),
+      "a\xC0\xAF"
+      "b\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\x9D"
+      "c\x80\xFF\xFE"
+      "\xE6\x9D\xB1 0123456789abcdef0123\xE6",
+      "\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2",  // each grows by half
+      "\xEF\xA3\xB3\xE9\xB7\x97",  // U+F8F3, then 鷗 (lost)
+      "\xE6\x9D",
+      "",
+  };
+  for (const std::string& utf8 : inputs) {
+    std::string cp932;
+    const std::size_t lost = AppendUtf8AsCp932(utf8, cp932, '\xFF');
+    std::string expected = "kept";
+    expected.resize(4 + Cp932AsUtf8Room(cp932.size()));
+    expected.resize(4 + Cp932AsUtf8(cp932, expected.data() + 4, 0xFF));
+    // Where U+F8F3's byte was kept as the marker, its own UTF-8.
+    std::string marker_character;
+    AppendCp932AsUtf8("\xFF", marker_character);
+    std::string direct = "kept";
+    EXPECT_EQ(AppendUtf8AsCp932Utf8(utf8, direct, '\xFF'), lost) << utf8.size();
+    if (utf8.find("\xEF\xA3\xB3") == std::string::npos) {
+      EXPECT_EQ(direct, expected) << utf8.size();
+    } else {
+      EXPECT_EQ(std::count(direct.begin(), direct.end(), '\xFF'),
+                static_cast<std::ptrdiff_t>(lost));
+      EXPECT_NE(direct.find(marker_character), std::string::npos);
+    }
   }
 }
 
