@@ -72,8 +72,7 @@ class EventAssembler {
   // Cuts a CSV line (its bytes, without the line break) into fields, as SplitFields cuts the
   // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
   // readable bytes follow it, the first of them a CR or a NUL. `fields` stays empty where the
-  // delimiter does not allow cutting bytes, or the line is over 4 GiB. Scan and AppendEvent may run
-  // on different threads.
+  // delimiter does not allow cutting bytes, or the line is over 4 GiB.
   std::size_t Scan(std::string_view line, ScannedFields& fields) const;
   // Scan for a line in UTF-8 (TakeLinesInUtf8): every byte not below kLowestSecondByte is part of
   // a character and none needs converting; a field that holds a marker is flagged as one to

@@ -70,7 +70,10 @@ class FolderMemory {
 
 enum class FileDialogKind { kOpen, kSave };
 
-// The flags of the file chooser, with the values the open commands add.
+// The file chooser's flags that the open commands add: the chosen file must exist (0x1000), and
+// so must the folder in its path (0x800). The values are the ones Windows' standard open dialog
+// gives the same two flags, where they come from. Only file-must-exist changes what a dialog of
+// ours does (a file that is not there cannot be chosen); the other one it implies.
 inline constexpr unsigned kFileMustExist = 0x1000;
 inline constexpr unsigned kPathMustExist = 0x800;
 

@@ -13,6 +13,7 @@
 
 #include "generation/generation_run.h"
 #include "platform/services.h"
+#include "support/child_process.h"
 #include "support/fake_services.h"
 
 namespace mogurappa::test_support {
@@ -24,30 +25,6 @@ struct ChildRun {
   std::vector<ShownMessage> shown;
   std::vector<std::filesystem::path> opened;
   long peak_memory_kib = 0;  // the child's largest resident set
-};
-
-// A body run in a child process, and what came of it: the bytes it reported, or why there are
-// none (it died, or hung).
-struct ChildProcess {
-  bool exited = false;  // with status 0, after writing its whole report
-  std::string failure;
-  std::string report;
-  long peak_memory_kib = 0;  // the child's largest resident set
-};
-ChildProcess RunInChild(const std::function<std::string()>& body);
-
-// A report is numbers and byte strings, in the order the child put them.
-void PutNumber(std::string& out, std::uint64_t n);
-void PutBytes(std::string& out, const void* data, std::size_t size);
-class ReportReader {
- public:
-  explicit ReportReader(const std::string& in) : in_(in) {}
-  bool Number(std::uint64_t& n);
-  bool Bytes(std::string& bytes);
-
- private:
-  const std::string& in_;
-  std::size_t pos_ = 0;
 };
 
 // prepare runs in the child before the generation (set a limit, give up root).

@@ -63,7 +63,7 @@ TEST_P(CsvChangesAfterTheExistsCheck, IsAnUnexpectedErrorThatKeepsTheEarlierOutp
   const ChangeCase& c = GetParam();
   const std::filesystem::path csv = Csv("a\r\nb\r\n");
   FolderThatChangesTheCsv folder(program_, [&] { c.change(csv); });
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"9000", u"#1#", csv), folder);
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_THAT(run.shown,
@@ -105,7 +105,7 @@ TEST_F(FaultTest, ACsvInAFolderThatMayNotBeEnteredIsReportedWithTheReason) {
   test_support::WriteBytes(dir_ / "locked" / "data.csv", "a\r\n");
   std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::none);
   const std::filesystem::path csv = dir_ / "locked" / "data.csv";
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder_,
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"9000", u"#1#", csv), folder_,
                                                           [] { test_support::BecomeNobody(); });
   std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::owner_all);
   ASSERT_TRUE(run.completed) << run.failure;
@@ -125,7 +125,7 @@ class CsvIsNoRegularFile : public FaultTest, public ::testing::WithParamInterfac
 
 TEST_P(CsvIsNoRegularFile, IsReportedAsMissingWithoutReadingIt) {
   const std::filesystem::path csv = GetParam().make(dir_.path());
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", csv), folder_);
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"9000", u"#1#", csv), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
   EXPECT_THAT(run.shown,

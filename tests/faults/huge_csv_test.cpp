@@ -65,7 +65,7 @@ class HugeLine : public FaultTest {};
 TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
   WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ""});
   const ChildRun run =
-      test_support::RunGenerationInChild(Input(u"<#1#>", dir_ / "data.csv"), folder_);
+      test_support::RunGenerationInChild(Input(u"9000", u"<#1#>", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("one 200 MiB line, written", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWritten);
@@ -80,7 +80,7 @@ TEST_F(HugeLine, OneLineOfTwoHundredMegabytesBecomesOneEvent) {
 TEST_F(HugeLine, OneLineOfTwoHundredMegabytesWithAFieldTooManyIsReportedAsSuch) {
   WriteRepeated(dir_ / "data.csv", {"", kPattern, kLineRepeats, ",x\r\nmore"});
   const ChildRun run =
-      test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_);
+      test_support::RunGenerationInChild(Input(u"9000", u"#1#", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("one 200 MiB line, field count warning", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
@@ -116,7 +116,7 @@ TEST_F(HugeLine, FiftyMillionFieldsAreCountedWithinThreeTimesTheLinesSize) {
   };
 #endif
   const ChildRun run =
-      test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv"), folder_, limit);
+      test_support::RunGenerationInChild(Input(u"9000", u"#1#", dir_ / "data.csv"), folder_, limit);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak("a 100 MB line of 50,000,001 fields", run);
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
@@ -142,7 +142,7 @@ TEST_P(MillionEmptyLines, GiveTheirMessageAndKeepTheEarlierOutput) {
   const EmptyLinesCase& c = GetParam();
   WriteRepeated(dir_ / "data.csv", c.csv);
   const ChildRun run =
-      test_support::RunGenerationInChild(Input(u"#1#", dir_ / "data.csv", c.start), folder_);
+      test_support::RunGenerationInChild(Input(c.start, u"#1#", dir_ / "data.csv"), folder_);
   ASSERT_TRUE(run.completed) << run.failure;
   ReportPeak(c.name, run);
   EXPECT_EQ(run.kind, c.kind);

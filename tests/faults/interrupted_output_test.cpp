@@ -62,7 +62,7 @@ TEST_P(InterruptedRun, LeavesTheFolderAsItWasAndTheEarlierOutputIntact) {
   // 10,000 events of 10 kB: a hundred megabytes to write.
   std::string csv;
   for (int i = 0; i < 10000; ++i) csv += "field\r\n";
-  const GenerationInput input = Input(u"#1#" + std::u16string(10000, u'x'), Csv(csv), u"0");
+  const GenerationInput input = Input(u"0", u"#1#" + std::u16string(10000, u'x'), Csv(csv));
   const std::filesystem::path program = program_;
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);

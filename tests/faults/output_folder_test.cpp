@@ -7,15 +7,14 @@
 
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "fault_fixture.h"
 #include "platform/system_reason.h"
+#include "support/file_size_limit.h"
 #include "support/printing.h"
 
 namespace mogurappa {
@@ -84,7 +83,7 @@ TEST_P(UnwritableOutput, IsAnUnexpectedErrorNamingTmpTxt) {
   for (int i = 0; i < 2000; ++i) csv += std::string(100, 'f') + "\r\n";
   const auto prepare = c.prepare;
   const std::filesystem::path program = program_;
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv(csv), u"0"), folder_,
+  const ChildRun run = test_support::RunGenerationInChild(Input(u"0", u"#1#", Csv(csv)), folder_,
                                                           [prepare, program] {
                                                             if (!prepare(program)) ::_exit(77);
                                                           });
@@ -129,8 +128,8 @@ TEST_F(FaultTest, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeavesNoTempo
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give tmp.txt to another user";
   std::filesystem::permissions(Output(), std::filesystem::perms(0666));
   std::filesystem::permissions(program_, std::filesystem::perms(01777));
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
-                                                          [] { test_support::BecomeNobody(); });
+  const ChildRun run = test_support::RunGenerationInChild(
+      Input(u"9000", u"#1#", Csv("a\r\nb")), folder_, [] { test_support::BecomeNobody(); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
@@ -145,8 +144,8 @@ TEST_F(FaultTest, ATmpTxtThatMayNotBeReplacedIsAnUnexpectedErrorAndLeavesNoTempo
 TEST_F(FaultTest, AWriteProtectedTmpTxtIsAnUnexpectedError) {
   std::filesystem::permissions(program_, std::filesystem::perms(0777));
   std::filesystem::permissions(Output(), std::filesystem::perms(0444));
-  const ChildRun run = test_support::RunGenerationInChild(Input(u"#1#", Csv("a\r\nb")), folder_,
-                                                          [] { test_support::BecomeNobody(); });
+  const ChildRun run = test_support::RunGenerationInChild(
+      Input(u"9000", u"#1#", Csv("a\r\nb")), folder_, [] { test_support::BecomeNobody(); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_THAT(run.shown, ElementsAre(ShownMessage{MessageKind::kNotice,
                                                   NotWritten(Output(), reason::kNoPermission)}));
@@ -179,7 +178,7 @@ struct DiskFullCase {
   const char* name;
   std::string csv;
   std::u16string event_template;
-  rlim_t file_size_limit;
+  std::size_t file_size_limit;
   GenerationOutcome::Kind kind;
   std::u16string warning;  // for a warning; a notice must say that the file could not be written
 };
@@ -189,13 +188,10 @@ class DiskFull : public FaultTest, public ::testing::WithParamInterface<DiskFull
 // The file-size limit makes every write beyond it fail as a full disk does, in the child only.
 TEST_P(DiskFull, KeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   const DiskFullCase& c = GetParam();
-  const rlim_t limit = c.file_size_limit;
-  const ChildRun run = test_support::RunGenerationInChild(
-      Input(c.event_template, Csv(c.csv), u"4998"), folder_, [limit] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fsize{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &fsize);
-      });
+  const std::size_t limit = c.file_size_limit;
+  const ChildRun run =
+      test_support::RunGenerationInChild(Input(u"4998", c.event_template, Csv(c.csv)), folder_,
+                                         [limit] { test_support::LimitFileSize(limit); });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, c.kind);
   ASSERT_EQ(run.shown.size(), 1u);

@@ -14,46 +14,33 @@
 #include "platform/text_format.h"
 #include "platform/unicode.h"
 #include "support/cp932_windows_table.h"
-#include "support/fake_services.h"
 #include "support/printing.h"
+#include "support/run_fixture.h"
 #include "support/temp_dir.h"
 #include "support/utf16_file.h"
 
 namespace mogurappa {
 namespace {
 
-using test_support::FakeMessages;
-using test_support::FakeOutputFolder;
-using test_support::FakeViewer;
-using test_support::PathText;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
-using test_support::TempDir;
-using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class CsvFormatRun : public ::testing::Test {
+class CsvFormatRun : public test_support::RunFixture {
  protected:
-  CsvFormatRun() : folder_(dir_.path()) {}
-
   // The run on the bytes as a CSV file, comma-separated or tab-separated; tmp.txt's bytes, or
   // empty.
   std::string Run(const std::u16string& event_template, const std::string& csv,
                   OutputEncoding encoding = OutputEncoding::kCp932, bool tab = false) {
-    WriteBytes(dir_ / "data.csv", csv);
     messages_.shown.clear();
-    std::filesystem::remove(dir_ / "tmp.txt");
-    GenerationServices services{messages_, viewer_, folder_};
-    RunGeneration({u"100", event_template, PathText(dir_ / "data.csv"), !tab, tab}, services, {},
-                  encoding);
-    return std::filesystem::exists(dir_ / "tmp.txt") ? ReadBytes(dir_ / "tmp.txt") : "";
+    std::filesystem::remove(Output());
+    GenerationInput input = Input(u"100", event_template, Csv(csv));
+    input.comma_selected = !tab;
+    input.tab_selected = tab;
+    RunFixture::Run(input, encoding);
+    return std::filesystem::exists(Output()) ? ReadBytes(Output()) : "";
   }
-
-  TempDir dir_;
-  FakeMessages messages_;
-  FakeViewer viewer_;
-  FakeOutputFolder folder_;
 };
 
 std::u16string Digits(std::size_t n) { return Utf8ToUtf16(std::to_string(n)); }

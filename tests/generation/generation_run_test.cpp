@@ -11,9 +11,9 @@
 #include "generation/event_assembler.h"
 #include "literal_pass_bytes.h"
 #include "platform/system_reason.h"
-#include "support/fake_services.h"
 #include "support/line_assembler.h"
 #include "support/printing.h"
+#include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -25,9 +25,7 @@
 namespace mogurappa {
 namespace {
 
-using test_support::FakeMessages;
-using test_support::FakeOutputFolder;
-using test_support::FakeViewer;
+using test_support::kUnexpected;
 using test_support::LiteralPassBytes;
 using test_support::PathText;
 using test_support::ReadBytes;
@@ -37,43 +35,7 @@ using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr char16_t kUnexpected[] = u"想定外エラー。残念。\r\n";
-
-class GenerationRun : public ::testing::Test {
- protected:
-  GenerationRun() : folder_(dir_ / "program") {
-    std::filesystem::create_directory(dir_ / "program");
-  }
-
-  std::filesystem::path Csv(const std::string& bytes, const char* name = "data.csv") {
-    WriteBytes(dir_ / name, bytes);
-    return dir_ / name;
-  }
-
-  GenerationInput Input(std::u16string start, std::u16string event_template,
-                        const std::filesystem::path& csv) {
-    return {std::move(start), std::move(event_template), PathText(csv), true, false};
-  }
-
-  GenerationOutcome Run(const GenerationInput& input) {
-    GenerationServices services{messages_, viewer_, folder_};
-    return RunGeneration(input, services);
-  }
-
-  std::filesystem::path Output() const { return dir_ / "program" / "tmp.txt"; }
-  std::vector<std::string> ProgramFolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_ / "program")) {
-      names.push_back(e.path().filename().string());
-    }
-    return names;
-  }
-
-  TempDir dir_;
-  FakeMessages messages_;
-  FakeViewer viewer_;
-  FakeOutputFolder folder_;
-};
+class GenerationRun : public test_support::RunFixture {};
 
 TEST_F(GenerationRun, WorkedExampleWritesTwelveLinesAndOpensTheViewer) {
   const auto outcome = Run(Input(u"9000", u"A=#1#", Csv("x\r\n\r\ny\r\n")));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 
-// What the run wrote before there was an assembler, for the tests to hold the assembled events
+// The event's bytes by the plainest form of the rules, for the tests to hold the assembled events
 // against: decode the line, cut it, run the passes, encode the event and end it with
 // WriteTextLine's CR LF.
 #pragma once

@@ -9,21 +9,16 @@
 #include "generation/generation_run.h"
 #include "platform/cp932.h"
 #include "platform/unicode.h"
-#include "support/fake_services.h"
 #include "support/printing.h"
+#include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
 namespace mogurappa {
 namespace {
 
-using test_support::FakeMessages;
-using test_support::FakeOutputFolder;
-using test_support::FakeViewer;
-using test_support::PathText;
+using test_support::kUnexpected;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
-using test_support::TempDir;
-using test_support::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -40,22 +35,14 @@ struct LostCase {
   std::u16string notice;  // empty: none
 };
 
-class LostCharacters : public ::testing::TestWithParam<LostCase> {
- protected:
-  LostCharacters() : folder_(dir_.path()) {}
-  TempDir dir_;
-  FakeMessages messages_;
-  FakeViewer viewer_;
-  FakeOutputFolder folder_;
-};
+class LostCharacters : public test_support::RunFixture,
+                       public ::testing::WithParamInterface<LostCase> {};
 
 TEST_P(LostCharacters, AreCountedInTheWholeFileAndTheFirstIsNamed) {
   const LostCase& c = GetParam();
-  WriteBytes(dir_ / "data.csv",
-             c.cp932_csv.empty() ? "\xEF\xBB\xBF" + Utf16ToUtf8(c.csv) : c.cp932_csv);
-  GenerationServices services{messages_, viewer_, folder_};
   const GenerationOutcome outcome =
-      RunGeneration({u"1", c.event_template, PathText(dir_ / "data.csv"), true, false}, services);
+      Run(Input(u"1", c.event_template,
+                Csv(c.cp932_csv.empty() ? "\xEF\xBB\xBF" + Utf16ToUtf8(c.csv) : c.cp932_csv)));
   ASSERT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
   if (c.notice.empty()) {
     EXPECT_THAT(messages_.shown, IsEmpty());
@@ -63,7 +50,7 @@ TEST_P(LostCharacters, AreCountedInTheWholeFileAndTheFirstIsNamed) {
     EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, c.notice}));
   }
   EXPECT_EQ(outcome.message, c.notice);
-  EXPECT_THAT(viewer_.opened, ElementsAre(dir_ / "tmp.txt"));
+  EXPECT_THAT(viewer_.opened, ElementsAre(Output()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,23 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 
 TEST_F(LostCharacters, AreNamedBeforeTheViewerOpens) {
-  WriteBytes(dir_ / "data.csv", "\xEF\xBB\xBF" + Utf16ToUtf8(u"鷗"));
   viewer_.failure = u"no editor";
-  GenerationServices services{messages_, viewer_, folder_};
-  RunGeneration({u"1", u"#1#", PathText(dir_ / "data.csv"), true, false}, services);
-  EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, Lost(1, 1, u"鷗")},
-                                           ShownMessage{MessageKind::kNotice,
-                                                        u"想定外エラー。残念。\r\nno editor"}));
+  Run(Input(u"1", u"#1#", Csv("\xEF\xBB\xBF" + Utf16ToUtf8(u"鷗"))));
+  EXPECT_THAT(
+      messages_.shown,
+      ElementsAre(ShownMessage{MessageKind::kNotice, Lost(1, 1, u"鷗")},
+                  ShownMessage{MessageKind::kNotice, std::u16string(kUnexpected) + u"no editor"}));
 }
 
 // In UTF-8 the file holds what the code page 932 file holds: "?" where a character was lost.
 TEST_F(LostCharacters, TheUtf8OutputHoldsTheSameQuestionMarks) {
-  WriteBytes(dir_ / "data.csv", "\xEF\xBB\xBF" + Utf16ToUtf8(u"鷗外,髙\r\n"));
-  GenerationServices services{messages_, viewer_, folder_};
-  RunGeneration({u"1", u"#1#=#2#①〜", PathText(dir_ / "data.csv"), true, false}, services, {},
-                OutputEncoding::kUtf8);
-  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"),
-            Utf16ToUtf8(u"\r\nCE_0001 { \r\n?外=髙①～\r\n}\r\n\r\n\r\n"));
+  Run(Input(u"1", u"#1#=#2#①〜", Csv("\xEF\xBB\xBF" + Utf16ToUtf8(u"鷗外,髙\r\n"))),
+      OutputEncoding::kUtf8);
+  EXPECT_EQ(ReadBytes(Output()), Utf16ToUtf8(u"\r\nCE_0001 { \r\n?外=髙①～\r\n}\r\n\r\n\r\n"));
   EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, Lost(1, 1, u"鷗")}));
 }
 

@@ -311,7 +311,7 @@ TEST(LoadSettings, AskedWithItsTitleFilterAndFlags) {
   EXPECT_EQ(request.kind, FileDialogKind::kOpen);
   EXPECT_EQ(request.title, u"設定ファイルを選択してください。");
   EXPECT_EQ(request.filter, u"設定ファイル(*.mgp)|*.mgp");
-  EXPECT_EQ(request.flags, 0x1800u);
+  EXPECT_EQ(request.flags, kFileMustExist | kPathMustExist);
   EXPECT_EQ(window.event_template, u"kept");
 }
 
@@ -378,7 +378,7 @@ TEST(LoadSettings, TheChooserOffersTheNameChosenLast) {
   EXPECT_EQ(window.dialogs.requests[1].initial_name, PathText(dir / "s.mgp"));
   EXPECT_EQ(window.dialogs.requests[2].initial_name, PathText(dir / "s.mgp"));
   // The flags the open command added stay set.
-  EXPECT_EQ(window.dialogs.requests[2].flags, 0x1800u);
+  EXPECT_EQ(window.dialogs.requests[2].flags, kFileMustExist | kPathMustExist);
 }
 
 TEST(SaveSettings, OffersTheLastChoiceAsASettingsFileName) {

@@ -587,7 +587,7 @@ TEST_F(Form1Test, BrowseSetsThePathOrKeepsItOnCancel) {
     EXPECT_EQ(request.kind, FileDialogKind::kOpen);
     EXPECT_EQ(request.title, u"csvファイルを選択してください。");
     EXPECT_EQ(request.filter, u"すべてのファイル(*.*)|*.*");
-    EXPECT_EQ(request.flags, 0x1800u);
+    EXPECT_EQ(request.flags, kFileMustExist | kPathMustExist);
     EXPECT_EQ(request.initial_name, steps[i].offered) << "step " << i;
   }
   EXPECT_THAT(messages_.shown, IsEmpty());
