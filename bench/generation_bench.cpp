@@ -38,7 +38,9 @@ namespace {
 
 const WorkloadShape kShapes[] = {
     {"W1", 2 * 1024},
-    {"W2", 20 * 1024},
+    // A heavy template: about 3,000 placeholder uses per event in 20 KB, as a template full of
+    // fields has.
+    {"W2", 20 * 1024, 10000, 99, 30, false, false, true},
     // W1 saved as UTF-8 without the mark: the same events from other bytes.
     {"W1utf8in", 2 * 1024, 10000, 99, 3, true},
     // W1 with its events in UTF-8: the same characters in other bytes.

@@ -62,6 +62,7 @@ std::u16string MakeTemplate(const WorkloadShape& shape, Random& random) {
       line += random.Pick(kSeparators);
       line += Placeholder(uses[next++]);
       if (random.Below(8) == 0 && next < uses.size()) line += Placeholder(uses[next++]);
+      if (shape.dense_template) continue;
       line += random.Pick(kSeparators);
       if (random.Below(2) == 0) line += random.Pick(kWords);
     }

@@ -20,6 +20,8 @@ struct WorkloadShape {
   bool utf8_csv = false;
   // The events in UTF-8, as tmp.txt is written on Linux.
   bool utf8_output = false;
+  // Placeholders one separator apart, with no words between them: a template full of fields.
+  bool dense_template = false;
 };
 
 struct Workload {

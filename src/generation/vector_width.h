@@ -29,6 +29,12 @@ enum class VectorWidth {
 
 // The widest the processor and the system allow. MOGURAPPA_VECTORS=128 in the environment asks
 // for the narrower ones: the tests run once that way, so that both are checked on one machine.
+//
+// What the 256-bit vectors save of mogurappa-cli as a whole process, against the 128-bit ones on
+// the same processor (an AMD EPYC, one core, medians of 21 interleaved pairs): W1 about 16 % from
+// a code page 932 CSV file to code page 932, 9 % to UTF-8, 7 % from UTF-8 to code page 932 and
+// 1 % from UTF-8 to UTF-8; the heavy W2 3 to 4 %, and about 1 % from UTF-8 to UTF-8. They stay
+// for the first: the path the fast scan was built for gains more than a tenth of its time.
 VectorWidth WidestVectors();
 
 }  // namespace mogurappa
