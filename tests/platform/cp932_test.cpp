@@ -164,13 +164,26 @@ TEST(Cp932Encode, MarksAndCountsTheCharactersItCannotHold) {
   EXPECT_EQ(AppendEncodedCp932(u"東京①髙", out, '\xFF'), 0u);
 }
 
-// The UTF-8 file holds exactly the characters of the code page 932 file.
-TEST(Cp932AsUtf8, IsTheDecodedTextInUtf8ForEveryCharacter) {
+// Every character of the basic plane but NUL, each once.
+std::u16string EveryBasicPlaneCharacter() {
   std::u16string every;
   for (char32_t c = 1; c <= 0xFFFF; ++c) {
     if (!IsSurrogate(static_cast<char16_t>(c))) every.push_back(static_cast<char16_t>(c));
   }
-  const std::string cp932 = EncodeCp932(every);
+  return every;
+}
+
+// Overlong, surrogates, beyond U+10FFFF, cut short, a continuation byte alone, bytes that start
+// nothing, among ASCII and kanji.
+const std::string kInvalidUtf8 =
+    "a\xC0\xAF"
+    "b\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\x9D"
+    "c\x80\xFF\xFE"
+    "\xE6\x9D\xB1 0123456789abcdef0123\xE6";
+
+// The UTF-8 file holds exactly the characters of the code page 932 file.
+TEST(Cp932AsUtf8, IsTheDecodedTextInUtf8ForEveryCharacter) {
+  const std::string cp932 = EncodeCp932(EveryBasicPlaneCharacter());
   std::string utf8;
   AppendCp932AsUtf8(cp932, utf8);
   EXPECT_EQ(utf8, Utf16ToUtf8(DecodeCp932(cp932)));
@@ -183,19 +196,11 @@ TEST(Cp932AsUtf8, IsTheDecodedTextInUtf8ForEveryCharacter) {
 // A CSV saved in UTF-8 goes into code page 932 in one step, with the same result as decoding it
 // and encoding the text: every character, and every way bytes can fail to be one.
 TEST(Utf8AsCp932, IsTheDecodedTextInCodePage932) {
-  std::u16string every;
-  for (char32_t c = 1; c <= 0xFFFF; ++c) {
-    if (!IsSurrogate(static_cast<char16_t>(c))) every.push_back(static_cast<char16_t>(c));
-  }
+  std::u16string every = EveryBasicPlaneCharacter();
   every += u"\U00020BB7\U0001F600 ascii run longer than sixteen bytes \\ ~ 〜";
   const std::vector<std::string> inputs = {
       Utf16ToUtf8(every),
-      // Overlong, surrogates, beyond U+10FFFF, cut short, a continuation byte alone, bytes
-      // that start nothing, among ASCII and kanji.
-      "a\xC0\xAF"
-      "b\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\x9D"
-      "c\x80\xFF\xFE"
-      "\xE6\x9D\xB1 0123456789abcdef0123\xE6",
+      kInvalidUtf8,
       "\xE6\x9D",
       "",
   };
@@ -212,17 +217,11 @@ TEST(Utf8AsCp932, IsTheDecodedTextInCodePage932) {
 // look-alikes as what they stand for, each lost character the marker, counted; U+F8F3, whose code
 // page 932 byte is the marker's, as its own UTF-8.
 TEST(Utf8AsCp932Utf8, IsTheCodePage932BytesInUtf8) {
-  std::u16string every;
-  for (char32_t c = 1; c <= 0xFFFF; ++c) {
-    if (!IsSurrogate(static_cast<char16_t>(c))) every.push_back(static_cast<char16_t>(c));
-  }
+  std::u16string every = EveryBasicPlaneCharacter();
   every += u"\U00020BB7\U0001F600 ascii run longer than sixteen bytes \\ ~ 〜¢";
   const std::vector<std::string> inputs = {
       Utf16ToUtf8(every),
-      "a\xC0\xAF"
-      "b\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\x9D"
-      "c\x80\xFF\xFE"
-      "\xE6\x9D\xB1 0123456789abcdef0123\xE6",
+      kInvalidUtf8,
       "\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2\xC2\xA2",  // each grows by half
       "\xEF\xA3\xB3\xE9\xB7\x97",  // U+F8F3, then 鷗 (lost)
       "\xE6\x9D",
