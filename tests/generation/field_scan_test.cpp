@@ -125,14 +125,17 @@ TEST(FieldScan, DenseDelimitersAgree) {
   }
 }
 
-// The pairs the 256-bit scan does not look up: every one comes back unchanged, and among them
-// are the common characters.
+// The pairs the 256-bit scan does not look up: they are exactly the listed rows (a row that is
+// no mix of nibbles would let its tables take more), every one comes back unchanged, and among
+// them are the common characters.
 TEST(FieldScan, EverySurePairComesBackUnchanged) {
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
   for (int lead = 0; lead < 0x100; ++lead) {
     for (int trail = 0; trail < 0x100; ++trail) {
       const auto l = static_cast<unsigned char>(lead);
       const auto t = static_cast<unsigned char>(trail);
+      ASSERT_EQ(sure_pairs::SurePair(l, t), sure_pairs::InSureRows(l, t))
+          << std::hex << lead << " " << trail;
       if (sure_pairs::SurePair(l, t)) {
         ASSERT_TRUE(passthrough.pair(l, t)) << std::hex << lead << " " << trail;
       }
