@@ -222,7 +222,21 @@ MOGURAPPA_ALWAYS_INLINE bool ScanInBlocks(const unsigned char* line, std::size_t
     // Which bytes of the stretches of lead-like bytes are first bytes: every other one from
     // the start of the stretch. Adding a stretch's start bit clears the stretch, so the changed
     // bits are the stretch; a stretch that goes on from the previous block starts at bit 0 with
-    // the parity that block left.
+    // the parity that block left. Bit by bit, bit 0 first, for "A亜唖AャA":
+    //
+    //   byte            41 88 9F 88 A0 41 83 83 41
+    //   a                0  1  1  1  1  0  1  1  0   lead-like: 0x80 and up, no half-width kana
+    //   starts           0  1  0  0  0  0  1  0  0   a & ~(a << 1)
+    //   even_starts      0  0  0  0  0  0  1  0  0
+    //   odd_starts       0  1  0  0  0  0  0  0  0
+    //   a + even_starts  0  1  1  1  1  0  0  0  1   the carry runs through 6-7 into 8
+    //   from_even        0  0  0  0  0  0  1  1  0   the changed bits that are in a
+    //   a + odd_starts   0  0  0  0  0  1  1  1  0
+    //   from_odd         0  1  1  1  1  0  0  0  0
+    //   leads            0  1  0  1  0  0  1  0  0   from_even's even bits, from_odd's odd ones
+    //
+    // Had the previous block ended in a lead byte, bit 0 here would be its trail: carried moves
+    // that stretch's start to the odd starts, whose odd bits leave bit 0 out.
     const std::uint64_t a = m.lead_like & valid;
     const std::uint64_t starts = a & ~(a << 1);
     std::uint64_t even_starts = starts & kEven;

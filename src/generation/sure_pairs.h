@@ -9,84 +9,87 @@
 
 namespace mogurappa::sure_pairs {
 
-// The pairs that the 256-bit scan knows without looking them up: a row of the lead byte and
-// the trail bytes it surely takes, where one bit is set for both nibbles of the lead byte and
-// both of the trail byte alike, and the trail byte is one at all (0x40-0xFC but 0x7F). The
-// common characters: the kanji, the kana but "ぁ", and the punctuation.
+// The common characters, as rows of lead bytes and the trail bytes they surely take: the kanji,
+// the kana but "ぁ", and the punctuation. A bit stands for one row; the scan finds a pair's row
+// by looking up each nibble of both bytes (four shuffles) and keeping the bits all four hold. That
+// is exact only where a row's leads are every mix of a set of high nibbles and a set of low ones,
+// and so are its trails: 0x90-0x97 with 0x99-0x9F is such a set, 0x90-0xA5 would not be.
 enum : std::uint8_t {
-  kKanji8x = 1,     // 0x89-0x8F, every trail byte
-  kKanji9x = 2,     // 0x90-0x97 and 0x99-0x9F, every trail byte
-  kKanjiEx = 4,     // 0xE0-0xE9, every trail byte
-  kRow81 = 8,       // punctuation, 0x40-0x9F
-  kRow82Or88 = 16,  // hiragana and kanji, 0xA0-0xEF
-  kRow83 = 32,      // katakana, 0x40-0x8F
-  kRow82F = 64,     // the last hiragana, 0xF0-0xF1
-  kRow839 = 128,    // the last katakana, 0x90-0x96
-  kEveryTrail = kKanji8x | kKanji9x | kKanjiEx,
-  // The bits that take every trail byte's second nibble.
-  kEverySecondNibble = kEveryTrail | kRow81 | kRow82Or88 | kRow83,
+  kKanji89To8F = 1,             // 0x89-0x8F, any trail byte
+  kKanji90To9F = 2,             // 0x90-0x97 and 0x99-0x9F, any trail byte
+  kKanjiE0ToE9 = 4,             // 0xE0-0xE9, any trail byte
+  kPunctuation = 8,             // 0x81 0x40-0x9F
+  kHiraganaOrKanjiA0ToEF = 16,  // 0x82 and 0x88, 0xA0-0xEF
+  kKatakana = 32,               // 0x83 0x40-0x8F
+  kLastHiragana = 64,           // 0x82 0xF0-0xF1
+  kLastKatakana = 128,          // 0x83 0x90-0x96
 };
-constexpr std::array<std::uint8_t, 16> kSureLeadHigh = {
-    0,        0, 0,
-    0,        0, 0,
-    0,        0, kKanji8x | kRow81 | kRow82Or88 | kRow83 | kRow82F | kRow839,
-    kKanji9x, 0, 0,
-    0,        0, kKanjiEx,
-    0};
-constexpr std::array<std::uint8_t, 16> kSureLeadLow = {kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx | kRow81,
-                                                       kKanji9x | kKanjiEx | kRow82Or88 | kRow82F,
-                                                       kKanji9x | kKanjiEx | kRow83 | kRow839,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanji9x | kKanjiEx,
-                                                       kKanjiEx | kRow82Or88,
-                                                       kKanji8x | kKanji9x | kKanjiEx,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x,
-                                                       kKanji8x | kKanji9x};
-constexpr std::array<std::uint8_t, 16> kSureTrailHigh = {kEveryTrail,
-                                                         kEveryTrail,
-                                                         kEveryTrail,
-                                                         kEveryTrail,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow83,
-                                                         kEveryTrail | kRow81 | kRow839,
-                                                         kEveryTrail | kRow82Or88,
-                                                         kEveryTrail | kRow82Or88,
-                                                         kEveryTrail | kRow82Or88,
-                                                         kEveryTrail | kRow82Or88,
-                                                         kEveryTrail | kRow82Or88,
-                                                         kEveryTrail | kRow82F};
-constexpr std::array<std::uint8_t, 16> kSureTrailLow = {kEverySecondNibble | kRow82F | kRow839,
-                                                        kEverySecondNibble | kRow82F | kRow839,
-                                                        kEverySecondNibble | kRow839,
-                                                        kEverySecondNibble | kRow839,
-                                                        kEverySecondNibble | kRow839,
-                                                        kEverySecondNibble | kRow839,
-                                                        kEverySecondNibble | kRow839,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble,
-                                                        kEverySecondNibble};
+
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+
+struct SureRow {
+  std::uint8_t bit;
+  ByteRange leads;
+  ByteRange trails;  // cut to the bytes that are trail bytes at all
+};
+
+// Any byte: the trail check (0x40-0xFC but 0x7F) cuts it.
+constexpr ByteRange kAnyTrail = {0x00, 0xFF};
+
+constexpr std::array<SureRow, 10> kSureRows = {{
+    {kKanji89To8F, {0x89, 0x8F}, kAnyTrail},
+    {kKanji90To9F, {0x90, 0x97}, kAnyTrail},
+    // 0x98 has no kanji before 0x989F.
+    {kKanji90To9F, {0x99, 0x9F}, kAnyTrail},
+    {kKanjiE0ToE9, {0xE0, 0xE9}, kAnyTrail},
+    {kPunctuation, {0x81, 0x81}, {0x40, 0x9F}},
+    {kHiraganaOrKanjiA0ToEF, {0x82, 0x82}, {0xA0, 0xEF}},
+    {kHiraganaOrKanjiA0ToEF, {0x88, 0x88}, {0xA0, 0xEF}},
+    {kKatakana, {0x83, 0x83}, {0x40, 0x8F}},
+    {kLastHiragana, {0x82, 0x82}, {0xF0, 0xF1}},
+    {kLastKatakana, {0x83, 0x83}, {0x90, 0x96}},
+}};
+
+constexpr bool IsTrail(unsigned char trail) {
+  return trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+// What the rows mean, pair by pair; the nibble tables must agree with it for every pair.
+constexpr bool InSureRows(unsigned char lead, unsigned char trail) {
+  for (const SureRow& row : kSureRows) {
+    if (lead >= row.leads.first && lead <= row.leads.last && trail >= row.trails.first &&
+        trail <= row.trails.last) {
+      return IsTrail(trail);
+    }
+  }
+  return false;
+}
+
+// The bits of the rows whose leads (or trails) hold a byte with this high (or low) nibble.
+constexpr std::array<std::uint8_t, 16> NibbleTable(bool of_leads, bool high_nibble) {
+  std::array<std::uint8_t, 16> table{};
+  for (const SureRow& row : kSureRows) {
+    const ByteRange range = of_leads ? row.leads : row.trails;
+    for (int b = range.first; b <= range.last; ++b) {
+      table[high_nibble ? b >> 4 : b & 15] |= row.bit;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 16> kSureLeadHigh = NibbleTable(true, true);
+constexpr std::array<std::uint8_t, 16> kSureLeadLow = NibbleTable(true, false);
+constexpr std::array<std::uint8_t, 16> kSureTrailHigh = NibbleTable(false, true);
+constexpr std::array<std::uint8_t, 16> kSureTrailLow = NibbleTable(false, false);
 
 // Whether the two bytes are such a pair: what the scan computes for 32 bytes at a time.
 constexpr bool SurePair(unsigned char lead, unsigned char trail) {
   return (kSureLeadHigh[lead >> 4] & kSureLeadLow[lead & 15] & kSureTrailHigh[trail >> 4] &
           kSureTrailLow[trail & 15]) != 0 &&
-         trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+         IsTrail(trail);
 }
 
 }  // namespace mogurappa::sure_pairs

@@ -125,14 +125,17 @@ TEST(FieldScan, DenseDelimitersAgree) {
   }
 }
 
-// The pairs the 256-bit scan does not look up: every one comes back unchanged, and among them
-// are the common characters.
+// The pairs the 256-bit scan does not look up: they are exactly the listed rows (a row that is
+// no mix of nibbles would let its tables take more), every one comes back unchanged, and among
+// them are the common characters.
 TEST(FieldScan, EverySurePairComesBackUnchanged) {
   const Cp932Passthrough& passthrough = Cp932Passthrough::Get();
   for (int lead = 0; lead < 0x100; ++lead) {
     for (int trail = 0; trail < 0x100; ++trail) {
       const auto l = static_cast<unsigned char>(lead);
       const auto t = static_cast<unsigned char>(trail);
+      ASSERT_EQ(sure_pairs::SurePair(l, t), sure_pairs::InSureRows(l, t))
+          << std::hex << lead << " " << trail;
       if (sure_pairs::SurePair(l, t)) {
         ASSERT_TRUE(passthrough.pair(l, t)) << std::hex << lead << " " << trail;
       }
@@ -155,20 +158,32 @@ TEST(FieldScan, EverySurePairComesBackUnchanged) {
 }
 
 // Every pair of bytes from 0x80 up, at the start and the end of a block and across two, after
-// ASCII: a pair the blocks take for sure must be one that comes back unchanged.
+// ASCII: a pair the blocks take for sure must be one that comes back unchanged. And after 亜,
+// whose second byte can be a first one too: at 63 its second byte opens the next block, whose
+// lead bytes then start one byte later; the pair after it is the only one that can send the line
+// back to the bytes, so a lead byte missed there shows.
 TEST(FieldScan, EveryPairAtTheEdgesOfABlock) {
   for (const VectorWidth width : Widths()) {
     BothWays both(',', width);
     if (!both.scanner.blocks()) GTEST_SKIP() << "no block scan on this processor";
-    for (const std::size_t at : {0, 31, 32, 62, 63, 64}) {
+    for (const auto& [at, before] : {std::pair<std::size_t, const char*>{0, ""},
+                                     {31, ""},
+                                     {32, ""},
+                                     {62, ""},
+                                     {63, ""},
+                                     {64, ""},
+                                     {62, "\x88\x9f"},
+                                     {63, "\x88\x9f"}}) {
       for (int lead = 0x80; lead < 0x100; ++lead) {
         for (int trail = 0; trail < 0x100; ++trail) {
           std::string line(at, 'a');
+          line += before;
           line += static_cast<char>(lead);
           line += static_cast<char>(trail);
           line += "b,c";
-          ASSERT_TRUE(both.Agree(line)) << std::hex << lead << " " << trail << " at " << std::dec
-                                        << at << ", vectors of " << Bits(width);
+          ASSERT_TRUE(both.Agree(line))
+              << std::hex << lead << " " << trail << " at " << std::dec << at
+              << (*before ? " after 亜" : "") << ", vectors of " << Bits(width);
         }
       }
     }

@@ -14,17 +14,14 @@
 #include "platform/cp932.h"
 #include "platform/unicode.h"
 #include "spreadsheet/spreadsheet.h"
-#include "support/fake_services.h"
 #include "support/printing.h"
+#include "support/run_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
 
 namespace mogurappa {
 namespace {
 
-using test_support::FakeMessages;
-using test_support::FakeOutputFolder;
-using test_support::FakeViewer;
 using test_support::PathText;
 using test_support::ReadBytes;
 using test_support::ShownMessage;
@@ -67,23 +64,18 @@ std::u16string ExpectedText(const std::filesystem::path& sheet, int start, int c
   return text;
 }
 
-class SpreadsheetRun : public ::testing::Test {
+class SpreadsheetRun : public test_support::RunFixture {
  protected:
-  SpreadsheetRun() : folder_(dir_.path()) {}
+  using RunFixture::Run;
 
   GenerationOutcome Run(const std::filesystem::path& sheet, std::u16string start = u"9000",
                         std::u16string event_template = kTemplate,
                         OutputEncoding encoding = OutputEncoding::kCp932) {
-    GenerationServices services{messages_, viewer_, folder_};
+    GenerationInput input = Input(std::move(start), std::move(event_template), sheet);
     // Neither delimiter option: a spreadsheet's cells are cut already.
-    return RunGeneration({start, event_template, PathText(sheet), false, false}, services, {},
-                         encoding);
+    input.comma_selected = false;
+    return Run(input, encoding);
   }
-
-  TempDir dir_;
-  FakeMessages messages_;
-  FakeViewer viewer_;
-  FakeOutputFolder folder_;
 };
 
 TEST_F(SpreadsheetRun, EveryRowIsTheEventOfItsLineWithEveryCellWhole) {
@@ -96,8 +88,8 @@ TEST_F(SpreadsheetRun, EveryRowIsTheEventOfItsLineWithEveryCellWhole) {
     // 𠮷 twice and 鷗 twice, in column A and B of rows 6 and 7.
     const std::u16string lost = u"「?」にした文字が 4 個あります（最初は 6 行目の「𠮷」）。";
     EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kNotice, lost}));
-    EXPECT_THAT(viewer_.opened, ElementsAre(dir_ / "tmp.txt"));
-    const std::string written = ReadBytes(dir_ / "tmp.txt");
+    EXPECT_THAT(viewer_.opened, ElementsAre(Output()));
+    const std::string written = ReadBytes(Output());
     EXPECT_EQ(written, EncodeCp932(ExpectedText(Fixture(file), 9000, 3)));
     for (const char16_t* event :
          {u"CE_9001 { \r\nA=カンマ\r\nB=東京都,千代田区\r\nC=\r\n}\r\n",
@@ -115,7 +107,7 @@ TEST_F(SpreadsheetRun, WritesTheSameCharactersInUtf8) {
   ASSERT_EQ(outcome.kind, GenerationOutcome::Kind::kWritten);
   std::string expected;
   AppendCp932AsUtf8(EncodeCp932(ExpectedText(Fixture("cells.xlsx"), 9000, 3)), expected);
-  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), expected);
+  EXPECT_EQ(ReadBytes(Output()), expected);
 }
 
 // The warnings of a CSV file of the same lines, and nothing written: every row has the sheet's
@@ -140,12 +132,12 @@ TEST_F(SpreadsheetRun, ChecksAreThoseOfItsLines) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     messages_.shown.clear();
-    WriteBytes(dir_ / "tmp.txt", "earlier");
+    WriteBytes(Output(), "earlier");
     const GenerationOutcome outcome = Run(Fixture(c.file), c.start, c.event_template);
     EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kWarning);
     EXPECT_THAT(messages_.shown, ElementsAre(ShownMessage{MessageKind::kWarning, c.warning}));
-    EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "earlier");
-    EXPECT_THAT(dir_.Entries(), ElementsAre("tmp.txt"));
+    EXPECT_EQ(ReadBytes(Output()), "earlier");
+    EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
     EXPECT_THAT(viewer_.opened, IsEmpty());
   }
 }
@@ -153,13 +145,13 @@ TEST_F(SpreadsheetRun, ChecksAreThoseOfItsLines) {
 TEST_F(SpreadsheetRun, AnUnreadableSpreadsheetIsTheUnexpectedErrorNotice) {
   const std::string cells = ReadBytes(Fixture("cells.xlsx"));
   WriteBytes(dir_ / "book.xlsx", cells.substr(0, cells.size() - 100));
-  WriteBytes(dir_ / "tmp.txt", "earlier");
+  WriteBytes(Output(), "earlier");
   const GenerationOutcome outcome = Run(dir_ / "book.xlsx");
   EXPECT_EQ(outcome.kind, GenerationOutcome::Kind::kNotice);
   EXPECT_EQ(outcome.message,
-            u"想定外エラー。残念。\r\n「" + PathText(dir_ / "book.xlsx") +
+            std::u16string(test_support::kUnexpected) + u"「" + PathText(dir_ / "book.xlsx") +
                 u"」を読めません。ファイルが壊れています（zip 形式として読めません）。");
-  EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "earlier");
+  EXPECT_EQ(ReadBytes(Output()), "earlier");
   EXPECT_THAT(viewer_.opened, IsEmpty());
 }
 
@@ -183,7 +175,7 @@ TEST_F(SpreadsheetRun, ACellHoldingTheJointIsStillOneField) {
     const std::string events =
         "\r\nCE_0001 { \r\na\x01"
         "b=?\r\n}\r\n\r\n\r\nCE_0002 { \r\nx=?\r\n}\r\n\r\n\r\n";
-    EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), events);  // ASCII alike in both encodings
+    EXPECT_EQ(ReadBytes(Output()), events);  // ASCII alike in both encodings
   }
 }
 
@@ -209,9 +201,9 @@ TEST_F(SpreadsheetRun, TheCharacterOfByteFfIsKeptAndNotCountedAsLost) {
         ElementsAre(ShownMessage{MessageKind::kNotice,
                                  u"「?」にした文字が 1 個あります（最初は 1 行目の「鷗」）。"}));
     const std::string ff = c.character;
-    EXPECT_EQ(ReadBytes(dir_ / "tmp.txt"), "\r\nCE_0001 { \r\na" + ff +
-                                               "=?\r\n}\r\n\r\n\r\nCE_0002 { \r\n\x01" + ff +
-                                               "=y\r\n}\r\n\r\n\r\n");
+    EXPECT_EQ(ReadBytes(Output()), "\r\nCE_0001 { \r\na" + ff +
+                                       "=?\r\n}\r\n\r\n\r\nCE_0002 { \r\n\x01" + ff +
+                                       "=y\r\n}\r\n\r\n\r\n");
   }
 }
 
