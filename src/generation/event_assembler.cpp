@@ -122,17 +122,17 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
     : event_template_(event_template),
       delimiter_(delimiter),
       compiled_(event_template, count, encoding),
-      scanner_(DelimiterByte(delimiter), width),
-      field_bytes_(static_cast<std::size_t>(count) + 1),
-      decoded_fields_(static_cast<std::size_t>(count)),
-      stretch_bytes_(compiled_.stretches().size()) {
+      scanner_(DelimiterByte(delimiter), width) {
+  work_.field_bytes.resize(static_cast<std::size_t>(count) + 1);
+  work_.stretch_bytes.resize(compiled_.stretches().size());
+  work_.decoded_fields.resize(static_cast<std::size_t>(count));
   for (int k = 1; k <= count; ++k) placeholders_.push_back(PlaceholderText<char>(k));
   cut_bytes_ = delimiter.empty() || DelimiterByte(delimiter) >= 0;
   // Every number a run reaches has four digits; the heading is ASCII.
   for (char16_t c : EventHeading(0)) heading_.push_back(static_cast<char>(c));
   heading_digits_ = heading_.find("0000");
   heading_ += "\r\n";
-  field_bytes_.back() = {compiled_.literal_bytes(), 0, 0};
+  work_.field_bytes.back() = {compiled_.literal_bytes(), 0, 0};
   for (int k = 0; k < count; ++k) {
     most_uses_ = std::max(most_uses_, static_cast<std::size_t>(compiled_.uses(k)));
     std::vector<std::uint32_t>& shared = shared_stretches_of_.emplace_back();
@@ -234,163 +234,207 @@ char* EventAssembler::PutHeading(char* p, int event_number) const {
   return p + heading_.size();
 }
 
-EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_view line,
-                                                 std::span<const ScannedField> fields,
-                                                 OutputBlock& out) {
-  lost_in_last_event_ = 0;
-  if (kLiteralPassesOnly || !cut_bytes_ ||
-      fields.size() != static_cast<std::size_t>(compiled_.count()) || event_number < 0 ||
-      event_number > kMaxEventNumber || compiled_.has_split_surrogates() ||
-      compiled_.holds_marker()) {
-    return AppendByLiteralPasses(event_number, line, out);
-  }
+// The steps of an event, in the order AppendEvent takes them; each keeps what it finds in the
+// event's plan and in the scratch buffers.
+
+MOGURAPPA_ALWAYS_INLINE bool EventAssembler::TakesLiteralPasses(int event_number,
+                                                                std::size_t field_count) const {
+  return kLiteralPassesOnly || !cut_bytes_ ||
+         field_count != static_cast<std::size_t>(compiled_.count()) || event_number < 0 ||
+         event_number > kMaxEventNumber || compiled_.has_split_surrogates() ||
+         compiled_.holds_marker();
+}
+
+MOGURAPPA_ALWAYS_INLINE EventAssembler::EventPlan EventAssembler::TakeFields(
+    std::string_view line, std::span<const ScannedField> fields) {
   // Only an event with a lost character somewhere in what makes it holds markers.
-  bool marked = compiled_.loses_characters();
-  std::uint8_t flags = 0;
+  EventPlan plan{0, compiled_.loses_characters(), 0};
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const ScannedField& field = fields[k];
-    flags |= field.flags;
-    field_bytes_[k] = {line.data() + field.begin, 0, field.end - field.begin};
+    plan.flags |= field.flags;
+    work_.field_bytes[k] = {line.data() + field.begin, 0, field.end - field.begin};
   }
   // A line in UTF-8 is what the event holds already, its markers included.
-  const bool line_in_utf8 = lines_in_utf8_ && utf8_;
-  if (line_in_utf8 && (flags & kNeedsConversion)) {
-    marked = true;
-    flags &= static_cast<std::uint8_t>(~kNeedsConversion);
+  if (LineInUtf8() && (plan.flags & kNeedsConversion)) {
+    plan.marked = true;
+    plan.flags &= static_cast<std::uint8_t>(~kNeedsConversion);
   }
-  // The room the event takes: where that is little, as if every field were as long as the line
-  // and taken as often as the most taken one; otherwise, and where fields change, exactly.
+  return plan;
+}
+
+MOGURAPPA_ALWAYS_INLINE std::size_t EventAssembler::ExactRoom(std::size_t field_count) const {
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-  if (!(flags & kNeedsConversion) && !utf8_ && line.size() <= kRoughRoom / most_uses_) {
-    size += most_uses_ * line.size();
-  } else {
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_bytes_[k].size;
-    }
+  for (std::size_t k = 0; k < field_count; ++k) {
+    size +=
+        static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * work_.field_bytes[k].size;
   }
+  return size;
+}
+
+MOGURAPPA_ALWAYS_INLINE std::size_t EventAssembler::EventRoom(std::string_view line,
+                                                              std::size_t field_count,
+                                                              std::uint8_t flags) const {
+  // Where that is little, as if every field were as long as the line and taken as often as the
+  // most taken one; otherwise, and where fields change, exactly.
+  if (!(flags & kNeedsConversion) && !utf8_ && line.size() <= kRoughRoom / most_uses_) {
+    return heading_.size() + compiled_.literal_size() + kTrailerSize + most_uses_ * line.size();
+  }
+  return ExactRoom(field_count);
+}
+
+MOGURAPPA_ALWAYS_INLINE void EventAssembler::MarkTroubledStretches(
+    std::span<const ScannedField> fields, std::uint8_t flags) {
   // What a field can change beyond its slots: the stretches of all of them where it holds a "#",
   // and those of its exposed ones where it is empty or all digits.
+  std::vector<std::uint32_t>& troubled = work_.troubled_stretches;
   auto trouble = [&](const std::vector<std::uint32_t>& stretches) {
-    troubled_stretches_.insert(troubled_stretches_.end(), stretches.begin(), stretches.end());
+    troubled.insert(troubled.end(), stretches.begin(), stretches.end());
   };
   if (flags & kHasHash) {
     for (std::size_t k = 0; k < fields.size(); ++k) {
       if (!(fields[k].flags & kHasHash)) continue;
       // Where the field stands alone, the passes leave it as it is unless it holds the
       // placeholder of a later pass: a "#" of a field is mostly one like "No#5".
-      const bool later_pass = NextPass(std::string_view(field_bytes_[k].data, field_bytes_[k].size),
-                                       k + 2, fields.size()) <= fields.size();
+      const Bytes& field = work_.field_bytes[k];
+      const bool later_pass =
+          NextPass(std::string_view(field.data, field.size), k + 2, fields.size()) <= fields.size();
       trouble(later_pass ? compiled_.stretches_of(static_cast<int>(k)) : shared_stretches_of_[k]);
     }
   }
   for (const int k : compiled_.fields_exposed()) {
-    const Bytes& field = field_bytes_[static_cast<std::size_t>(k)];
+    const Bytes& field = work_.field_bytes[static_cast<std::size_t>(k)];
     if (AllDigits(field.data, field.size)) trouble(compiled_.exposed_stretches_of(k));
   }
-  if (flags & kNeedsConversion) {
-    // The byte of the marker as a character of the line: the event is made without markers.
-    if (!lines_with_markers_ && std::memchr(line.data(), kLostMarker, line.size()) != nullptr) {
-      troubled_stretches_.clear();
-      return AppendByLiteralPasses(event_number, line, out);
-    }
-    // A line's markers come as they are through the conversion, as the character of their byte.
-    if (lines_with_markers_) marked = true;
-  }
-  const bool troubled = !troubled_stretches_.empty();
-  if (flags & kNeedsConversion) {
-    converted_.clear();
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      if (!(fields[k].flags & kNeedsConversion)) continue;
-      // Decoded on its own, the field is what decoding the line and cutting it gives, since the
-      // cut falls between characters.
-      const std::size_t offset = converted_.size();
-      scratch_.clear();
-      AppendDecodedCp932(
-          std::string_view(line.data() + fields[k].begin, fields[k].end - fields[k].begin),
-          scratch_);
-      if (AppendEncodedCp932(scratch_, converted_, kLostMarker) > 0) marked = true;
-      const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
-      size -= uses * field_bytes_[k].size;
-      field_bytes_[k].offset = static_cast<std::uint32_t>(offset);
-      field_bytes_[k].size = static_cast<std::uint32_t>(converted_.size() - offset);
-      size += uses * field_bytes_[k].size;
-    }
-    converted_.append(kOverCopy, '\0');
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      if (fields[k].flags & kNeedsConversion) {
-        field_bytes_[k].data = converted_.data() + field_bytes_[k].offset;
-      }
-    }
-  }
-  if (line_in_utf8) {
-    size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * field_bytes_[k].size;
-    }
-  } else if (utf8_) {
-    // The literals are UTF-8 already; each field is converted once. The passes find the same in
-    // UTF-8: "#" and the digits are bytes of their own in both encodings.
-    std::size_t room = kOverCopy;
-    for (std::size_t k = 0; k < fields.size(); ++k) room += Cp932AsUtf8Room(field_bytes_[k].size);
-    if (utf8_fields_room_ < room) {
-      utf8_fields_room_ = 2 * room;
-      utf8_fields_ = std::make_unique_for_overwrite<char[]>(utf8_fields_room_);
-    }
-    char* p = utf8_fields_.get();
-    size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-    if (!(flags & kNeedsConversion) && fields.size() > 1) {
-      // Most lines: the whole line at once, then cut again at its delimiters, which are the same
-      // single bytes in UTF-8 and never part of a longer character there either.
-      const std::size_t n = Cp932AsUtf8(std::string_view(line.data() + fields.front().begin,
-                                                         fields.back().end - fields.front().begin),
-                                        p, static_cast<unsigned char>(kLostMarker));
-      const char delimiter = static_cast<char>(delimiter_[0]);
-      const char* at = p;
-      const char* const end = p + n;
-      for (std::size_t k = 0; k < fields.size(); ++k) {
-        const char* stop = k + 1 < fields.size()
-                               ? static_cast<const char*>(std::memchr(at, delimiter, end - at))
-                               : end;
-        field_bytes_[k] = {at, 0, static_cast<std::uint32_t>(stop - at)};
-        size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * (stop - at);
-        at = stop + 1;
-      }
-      p += n;
-    } else {
-      for (std::size_t k = 0; k < fields.size(); ++k) {
-        Bytes& field = field_bytes_[k];
-        const std::size_t n = Cp932AsUtf8(std::string_view(field.data, field.size), p,
-                                          static_cast<unsigned char>(kLostMarker));
-        field = {p, 0, static_cast<std::uint32_t>(n)};
-        p += n;
-        size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * n;
-      }
-    }
-    std::memset(p, 0, kOverCopy);
-  }
-  if (troubled) {
-    RunPassesOnTroubledStretches();
-    size += passed_.size();
-  }
+}
 
-  char* const start = out.Room(size + kOverCopy);
+MOGURAPPA_ALWAYS_INLINE void EventAssembler::ConvertFieldsToCp932(
+    std::string_view line, std::span<const ScannedField> fields, EventPlan& plan) {
+  std::string& converted = work_.converted;
+  converted.clear();
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (!(fields[k].flags & kNeedsConversion)) continue;
+    // Decoded on its own, the field is what decoding the line and cutting it gives, since the
+    // cut falls between characters.
+    Bytes& field = work_.field_bytes[k];
+    const std::size_t offset = converted.size();
+    work_.decoded_field.clear();
+    AppendDecodedCp932(
+        std::string_view(line.data() + fields[k].begin, fields[k].end - fields[k].begin),
+        work_.decoded_field);
+    if (AppendEncodedCp932(work_.decoded_field, converted, kLostMarker) > 0) plan.marked = true;
+    const std::size_t uses = static_cast<std::size_t>(compiled_.uses(static_cast<int>(k)));
+    plan.size -= uses * field.size;
+    field.offset = static_cast<std::uint32_t>(offset);
+    field.size = static_cast<std::uint32_t>(converted.size() - offset);
+    plan.size += uses * field.size;
+  }
+  converted.append(kOverCopy, '\0');
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (fields[k].flags & kNeedsConversion) {
+      work_.field_bytes[k].data = converted.data() + work_.field_bytes[k].offset;
+    }
+  }
+}
+
+MOGURAPPA_ALWAYS_INLINE void EventAssembler::ConvertFieldsToUtf8(
+    std::string_view line, std::span<const ScannedField> fields, EventPlan& plan) {
+  // The literals are UTF-8 already; each field is converted once. The passes find the same in
+  // UTF-8: "#" and the digits are bytes of their own in both encodings.
+  std::size_t room = kOverCopy;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    room += Cp932AsUtf8Room(work_.field_bytes[k].size);
+  }
+  if (work_.utf8_fields_room < room) {
+    work_.utf8_fields_room = 2 * room;
+    work_.utf8_fields = std::make_unique_for_overwrite<char[]>(work_.utf8_fields_room);
+  }
+  char* p = work_.utf8_fields.get();
+  std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
+  if (!(plan.flags & kNeedsConversion) && fields.size() > 1) {
+    // Most lines: the whole line at once, then cut again at its delimiters, which are the same
+    // single bytes in UTF-8 and never part of a longer character there either.
+    const std::size_t n = Cp932AsUtf8(std::string_view(line.data() + fields.front().begin,
+                                                       fields.back().end - fields.front().begin),
+                                      p, static_cast<unsigned char>(kLostMarker));
+    const char delimiter = static_cast<char>(delimiter_[0]);
+    const char* at = p;
+    const char* const end = p + n;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const char* stop = k + 1 < fields.size()
+                             ? static_cast<const char*>(std::memchr(at, delimiter, end - at))
+                             : end;
+      work_.field_bytes[k] = {at, 0, static_cast<std::uint32_t>(stop - at)};
+      size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * (stop - at);
+      at = stop + 1;
+    }
+    p += n;
+  } else {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      Bytes& field = work_.field_bytes[k];
+      const std::size_t n = Cp932AsUtf8(std::string_view(field.data, field.size), p,
+                                        static_cast<unsigned char>(kLostMarker));
+      field = {p, 0, static_cast<std::uint32_t>(n)};
+      p += n;
+      size += static_cast<std::size_t>(compiled_.uses(static_cast<int>(k))) * n;
+    }
+  }
+  std::memset(p, 0, kOverCopy);
+  plan.size = size;
+}
+
+MOGURAPPA_ALWAYS_INLINE void EventAssembler::WriteEvent(int event_number, const EventPlan& plan,
+                                                        OutputBlock& out) {
+  char* const start = out.Room(plan.size + kOverCopy);
   char* p = PutHeading(start, event_number);
   const char* literals = compiled_.literal_bytes();
   const CompiledTemplate::Step* steps = compiled_.steps().data();
+  const Bytes* fields = work_.field_bytes.data();
   std::size_t i = 0;
-  for (std::uint32_t r : troubled_stretches_) {
+  for (std::uint32_t r : work_.troubled_stretches) {
     const CompiledTemplate::Stretch& stretch = compiled_.stretches()[r];
-    p = put_steps_(p, steps + i, steps + stretch.first, literals, field_bytes_.data());
+    p = put_steps_(p, steps + i, steps + stretch.first, literals, fields);
     p = Put(p, literals + steps[stretch.first].offset, stretch.before);
-    p = Put(p, stretch_bytes_[r].data, stretch_bytes_[r].size);
+    p = Put(p, work_.stretch_bytes[r].data, work_.stretch_bytes[r].size);
     i = stretch.end;
   }
-  p = put_steps_(p, steps + i, steps + compiled_.steps().size(), literals, field_bytes_.data());
+  p = put_steps_(p, steps + i, steps + compiled_.steps().size(), literals, fields);
   std::memcpy(p, kTrailer, kTrailerSize);
   out.End(p + kTrailerSize);
-  if (marked) CountLost(start, p);
+  if (plan.marked) CountLost(start, p);
+}
 
-  troubled_stretches_.clear();
+EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_view line,
+                                                 std::span<const ScannedField> fields,
+                                                 OutputBlock& out) {
+  lost_in_last_event_ = 0;
+  if (TakesLiteralPasses(event_number, fields.size())) {
+    return AppendByLiteralPasses(event_number, line, out);
+  }
+  EventPlan plan = TakeFields(line, fields);
+  plan.size = EventRoom(line, fields.size(), plan.flags);
+  MarkTroubledStretches(fields, plan.flags);
+  if (plan.flags & kNeedsConversion) {
+    // The byte of the marker as a character of the line: the event is made without markers.
+    if (!lines_with_markers_ && std::memchr(line.data(), kLostMarker, line.size()) != nullptr) {
+      work_.troubled_stretches.clear();
+      return AppendByLiteralPasses(event_number, line, out);
+    }
+    // A line's markers come as they are through the conversion, as the character of their byte.
+    if (lines_with_markers_) plan.marked = true;
+    ConvertFieldsToCp932(line, fields, plan);
+  }
+  if (LineInUtf8()) {
+    plan.size = ExactRoom(fields.size());
+  } else if (utf8_) {
+    ConvertFieldsToUtf8(line, fields, plan);
+  }
+  const bool troubled = !work_.troubled_stretches.empty();
+  if (troubled) {
+    RunPassesOnTroubledStretches();
+    plan.size += work_.passed.size();
+  }
+  WriteEvent(event_number, plan, out);
+  work_.troubled_stretches.clear();
   return troubled ? Path::kStretchPasses : Path::kAssembled;
 }
 
@@ -428,28 +472,30 @@ char* EventAssembler::PutStepsWide(char* p, const CompiledTemplate::Step* step,
 #endif
 
 void EventAssembler::RunPassesOnTroubledStretches() {
-  std::sort(troubled_stretches_.begin(), troubled_stretches_.end());
-  troubled_stretches_.erase(std::unique(troubled_stretches_.begin(), troubled_stretches_.end()),
-                            troubled_stretches_.end());
+  std::vector<std::uint32_t>& troubled = work_.troubled_stretches;
+  std::sort(troubled.begin(), troubled.end());
+  troubled.erase(std::unique(troubled.begin(), troubled.end()), troubled.end());
   // The passes of ExpandEvent on each of them alone: no match reaches beyond a stretch.
-  passed_.clear();
-  for (std::uint32_t r : troubled_stretches_) {
-    text_ = compiled_.stretches()[r].text;
+  std::string& passed = work_.passed;
+  std::string& text = work_.text;
+  passed.clear();
+  for (std::uint32_t r : troubled) {
+    text = compiled_.stretches()[r].text;
     const std::size_t count = placeholders_.size();
-    for (std::size_t k = NextPass(text_, 1, count); k <= count; k = NextPass(text_, k + 1, count)) {
-      const Bytes& field = field_bytes_[k - 1];
-      ReplaceAll<char>(text_, placeholders_[k - 1], std::string_view(field.data, field.size),
-                       pass_);
-      std::swap(text_, pass_);
+    for (std::size_t k = NextPass(text, 1, count); k <= count; k = NextPass(text, k + 1, count)) {
+      const Bytes& field = work_.field_bytes[k - 1];
+      ReplaceAll<char>(text, placeholders_[k - 1], std::string_view(field.data, field.size),
+                       work_.pass);
+      std::swap(text, work_.pass);
     }
-    const std::size_t offset = passed_.size();
-    passed_ += text_;
-    stretch_bytes_[r] = {nullptr, static_cast<std::uint32_t>(offset),
-                         static_cast<std::uint32_t>(passed_.size() - offset)};
+    const std::size_t offset = passed.size();
+    passed += text;
+    work_.stretch_bytes[r] = {nullptr, static_cast<std::uint32_t>(offset),
+                              static_cast<std::uint32_t>(passed.size() - offset)};
   }
-  passed_.append(kOverCopy, '\0');
-  for (std::uint32_t r : troubled_stretches_) {
-    stretch_bytes_[r].data = passed_.data() + stretch_bytes_[r].offset;
+  passed.append(kOverCopy, '\0');
+  for (std::uint32_t r : troubled) {
+    work_.stretch_bytes[r].data = passed.data() + work_.stretch_bytes[r].offset;
   }
 }
 
@@ -469,14 +515,14 @@ EventAssembler::Path EventAssembler::AppendByLiteralPasses(int event_number, std
 
 EventAssembler::Path EventAssembler::AppendEventOfText(int event_number, std::u16string_view line,
                                                        OutputBlock& out) {
-  SplitFields(line, delimiter_, decoded_fields_);
-  if (decoded_fields_.size() != static_cast<std::size_t>(compiled_.count())) {
+  SplitFields(line, delimiter_, work_.decoded_fields);
+  if (work_.decoded_fields.size() != static_cast<std::size_t>(compiled_.count())) {
     throw std::logic_error("EventAssembler: the line does not have one field per placeholder");
   }
   // Without markers: the conversion itself counts what it writes as "?".
   std::string bytes;
   const std::size_t lost = AppendEncodedCp932(
-      ExpandEvent(event_template_, event_number, decoded_fields_, compiled_.count()), bytes);
+      ExpandEvent(event_template_, event_number, work_.decoded_fields, compiled_.count()), bytes);
   bytes += "\r\n";
   if (utf8_) {
     std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');

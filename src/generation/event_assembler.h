@@ -101,12 +101,33 @@ class EventAssembler {
   std::size_t lost_in_all_events() const { return lost_in_all_events_; }
 
  private:
+  struct Bytes;
+  // What AppendEvent has found of the event so far.
+  struct EventPlan {
+    std::uint8_t flags;  // of all its fields together
+    bool marked;         // it may hold markers of lost characters
+    std::size_t size;    // the room it takes, at least
+  };
+
+  // AppendEvent's steps, in order.
+  bool TakesLiteralPasses(int event_number, std::size_t field_count) const;
+  EventPlan TakeFields(std::string_view line, std::span<const ScannedField> fields);
+  std::size_t EventRoom(std::string_view line, std::size_t field_count, std::uint8_t flags) const;
+  void MarkTroubledStretches(std::span<const ScannedField> fields, std::uint8_t flags);
+  void ConvertFieldsToCp932(std::string_view line, std::span<const ScannedField> fields,
+                            EventPlan& plan);
+  void ConvertFieldsToUtf8(std::string_view line, std::span<const ScannedField> fields,
+                           EventPlan& plan);
+  void RunPassesOnTroubledStretches();
+  void WriteEvent(int event_number, const EventPlan& plan, OutputBlock& out);
+
+  std::size_t ExactRoom(std::size_t field_count) const;
+  // The lines are UTF-8 already and so is the output: their fields are copied as they are.
+  bool LineInUtf8() const { return lines_in_utf8_ && utf8_; }
   Path AppendByLiteralPasses(int event_number, std::string_view line, OutputBlock& out);
   // Makes each marker of a lost character in the event's bytes a "?", and counts them.
   void CountLost(char* begin, char* end);
-  void RunPassesOnTroubledStretches();
   char* PutHeading(char* p, int event_number) const;
-  struct Bytes;
   using PutStepsFunction = char* (*)(char* p, const CompiledTemplate::Step* step,
                                      const CompiledTemplate::Step* end, const char* literals,
                                      const Bytes* fields);
@@ -136,27 +157,32 @@ class EventAssembler {
     std::uint32_t offset;  // in the buffer that data will point into, while it may still move
     std::uint32_t size;
   };
-  std::vector<Bytes> field_bytes_;
-  std::string converted_;
-  std::u16string scratch_;
-  std::vector<std::u16string> decoded_fields_;     // for the literal passes
-  std::vector<std::uint32_t> troubled_stretches_;  // in order
   // Per field, its stretches that are more than its placeholder alone. Of a stretch that is
   // only the placeholder, the passes make the field and go on with the field's own text.
   std::vector<std::vector<std::uint32_t>> shared_stretches_of_;
   std::size_t most_uses_ = 1;  // of any one field, and at least 1
-  std::vector<Bytes> stretch_bytes_;
-  std::string passed_;  // the troubled stretches after the passes
-  std::string text_;    // one stretch between passes
-  std::string pass_;
+
+  // What one event is assembled in, kept from event to event for its room.
+  struct Scratch {
+    std::vector<Bytes> field_bytes;
+    std::vector<Bytes> stretch_bytes;
+    std::vector<std::u16string> decoded_fields;     // for the literal passes
+    std::vector<std::uint32_t> troubled_stretches;  // in order
+    std::string converted;                          // the fields that change, in code page 932
+    std::u16string decoded_field;                   // one of them, between decoding and encoding
+    std::string passed;                             // the troubled stretches after the passes
+    std::string text;                               // one stretch between passes
+    std::string pass;
+    // The fields of the line in UTF-8, each converted once however many slots it fills.
+    std::unique_ptr<char[]> utf8_fields;
+    std::size_t utf8_fields_room = 0;
+  };
+  Scratch work_;
   std::size_t lost_in_last_event_ = 0;
   std::size_t lost_in_all_events_ = 0;
   bool utf8_ = false;
   bool lines_with_markers_ = false;
   bool lines_in_utf8_ = false;
-  // The fields of the line in UTF-8, each converted once however many slots it fills.
-  std::unique_ptr<char[]> utf8_fields_;
-  std::size_t utf8_fields_room_ = 0;
 };
 
 }  // namespace mogurappa
