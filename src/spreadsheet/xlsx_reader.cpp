@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/unicode.h"
+#include "spreadsheet/chunked_xml.h"
 #include "spreadsheet/number_format.h"
 #include "spreadsheet/sheet_rows.h"
 #include "spreadsheet/xml_stream.h"
@@ -183,6 +184,7 @@ class RichText {
   void Text(std::string_view text) {
     if (in_t_) t_.append(text);
   }
+  bool AtRest() const { return phonetic_ == 0 && !in_t_; }
 
  private:
   int phonetic_ = 0;
@@ -221,6 +223,13 @@ class SharedStrings : public XmlHandler {
     if (index >= starts.size()) return std::nullopt;
     const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : text.size();
     return std::string_view(text).substr(starts[index], end - starts[index]);
+  }
+  bool AtRest() const { return !in_si_ && rich_.AtRest(); }
+  // The strings of the part that follows, after these.
+  void Append(const SharedStrings& next) {
+    const auto offset = static_cast<std::uint32_t>(text.size());
+    text += next.text;
+    for (const std::uint32_t start : next.starts) starts.push_back(offset + start);
   }
 
  private:
@@ -277,21 +286,51 @@ std::uint64_t TakeNumber(std::string_view& in) {
   }
 }
 
+// Where the sheet's records go: the queue to the run's thread, a chunk's own records, or nowhere.
+class RecordOut {
+ public:
+  virtual std::string& record() = 0;
+  // After each whole record.
+  virtual void RecordDone() = 0;
+  virtual bool cancelled() = 0;
+
+ protected:
+  ~RecordOut() = default;
+};
+
+class ChunkRecords final : public RecordOut {
+ public:
+  std::string records;
+  std::string& record() override { return records; }
+  void RecordDone() override {}
+  bool cancelled() override { return false; }
+};
+
+class NoRecords final : public RecordOut {
+ public:
+  std::string& record() override { return scratch_; }
+  void RecordDone() override { scratch_.clear(); }
+  bool cancelled() override { return false; }
+
+ private:
+  std::string scratch_;
+};
+
 // The records from the sheet's thread to the run's, in pieces. The reader never waits for the run
 // until the strings are in; after that it keeps at most a few pieces ahead, so that a sheet without
 // shared strings costs no more memory than before.
-class RecordQueue {
+class RecordQueue final : public RecordOut {
  public:
   static constexpr std::size_t kPieceSize = 64 * 1024;
   static constexpr std::size_t kMostAhead = 16;
 
   // The reader's side: the record being written, handed on once the piece is full.
-  std::string& record() { return writing_; }
-  void RecordDone() {
+  std::string& record() override { return writing_; }
+  void RecordDone() override {
     if (writing_.size() >= kPieceSize) Hand(false);
   }
   void Finish() { Hand(true); }
-  bool cancelled() {
+  bool cancelled() override {
     std::lock_guard lock(mutex_);
     return cancelled_;
   }
@@ -343,16 +382,27 @@ class RecordQueue {
 // shared strings can show (an index past them) is found when the records are given.
 class Sheet : public XmlHandler {
  public:
-  Sheet(RecordQueue& out, ReaderEnd& end, const std::string& name,
+  Sheet(RecordOut& out, ReaderEnd& end, const std::string& name,
         const std::vector<NumberFormat>& formats, bool date1904)
-      : out_(out), end_(end), name_(name), formats_(formats), date1904_(date1904) {}
+      : out_(&out), end_(end), name_(name), formats_(formats), date1904_(date1904) {}
   void set_stream(XmlStream& stream) { stream_ = &stream; }
+  // Records go nowhere until the stream's mark, then to where they went.
+  void QuietUntilMark(RecordOut& quiet) {
+    after_mark_ = out_;
+    out_ = &quiet;
+  }
+  void Mark() override {
+    if (after_mark_ != nullptr) out_ = after_mark_;
+  }
+  bool AtRest() const { return !in_row_ && !in_cell_ && !in_v_ && !in_is_ && rich_.AtRest(); }
+  std::int64_t first_row() const { return first_row_; }
+  std::int64_t last_row() const { return row_; }
 
   bool Piece(std::uint64_t unpacked) override {
-    if (out_.cancelled()) return false;
-    out_.record().push_back(kPiece);
-    PutNumber(out_.record(), unpacked);
-    out_.RecordDone();
+    if (out_->cancelled()) return false;
+    out_->record().push_back(kPiece);
+    PutNumber(out_->record(), unpacked);
+    out_->RecordDone();
     return true;
   }
 
@@ -390,12 +440,13 @@ class Sheet : public XmlHandler {
         if (!ParseNumber(std::string_view(r), number)) return Fail(Damaged());
       }
       if (number <= row_) return Fail(Damaged());
+      if (first_row_ == 0) first_row_ = number;
       row_ = number;
       in_row_ = true;
       column_ = 0;
-      out_.record().push_back(kRow);
-      PutNumber(out_.record(), static_cast<std::uint64_t>(number));
-      out_.RecordDone();
+      out_->record().push_back(kRow);
+      PutNumber(out_->record(), static_cast<std::uint64_t>(number));
+      out_->RecordDone();
     }
   }
 
@@ -413,8 +464,8 @@ class Sheet : public XmlHandler {
       EndCell();
     } else if (local == "row" && in_row_) {
       in_row_ = false;
-      out_.record().push_back(kEndRow);
-      out_.RecordDone();
+      out_->record().push_back(kEndRow);
+      out_->RecordDone();
     }
   }
 
@@ -456,10 +507,10 @@ class Sheet : public XmlHandler {
         std::size_t index = 0;
         if (value_.empty()) return;
         if (!ParseNumber(std::string_view(value_), index)) return Fail(Damaged());
-        out_.record().push_back(kShared);
-        PutNumber(out_.record(), column_);
-        PutNumber(out_.record(), index);
-        out_.RecordDone();
+        out_->record().push_back(kShared);
+        PutNumber(out_->record(), column_);
+        PutNumber(out_->record(), index);
+        out_->RecordDone();
         return;
       }
       case Type::kString:
@@ -492,20 +543,22 @@ class Sheet : public XmlHandler {
       }
     }
     if (text_.empty()) return;
-    std::string& record = out_.record();
+    std::string& record = out_->record();
     record.push_back(kText);
     PutNumber(record, column_);
     PutNumber(record, text_.size());
     record += text_;
-    out_.RecordDone();
+    out_->RecordDone();
   }
 
   XmlStream* stream_ = nullptr;
-  RecordQueue& out_;
+  RecordOut* out_;
+  RecordOut* after_mark_ = nullptr;
   ReaderEnd& end_;
   const std::string& name_;
   const std::vector<NumberFormat>& formats_;
   bool date1904_;
+  std::int64_t first_row_ = 0;  // of those read, 0 for none
   std::int64_t row_ = 0;
   std::size_t column_ = 0;
   bool in_row_ = false;
@@ -520,7 +573,21 @@ class Sheet : public XmlHandler {
   RichText rich_;
 };
 
-// The sheet's thread: its own reader of the archive, its own parser; whatever ends the reading,
+// One chunk of the sheet, read into records of its own.
+struct SheetJob final : ChunkJob {
+  SheetJob(const std::string& name, const std::vector<NumberFormat>& formats, bool date1904)
+      : sheet(records, end, name, formats, date1904) {}
+  XmlHandler& handler() override { return sheet; }
+  void Bind(XmlStream& stream) override { sheet.set_stream(stream); }
+  bool AtRest() const override { return sheet.AtRest(); }
+
+  ChunkRecords records;
+  ReaderEnd end;
+  Sheet sheet;
+  std::int64_t last_row = 0;  // of this chunk or the ones before, once joined
+};
+
+// The sheet's thread: its own reader of the archive, its own parsers; whatever ends the reading,
 // the queue is finished.
 struct SheetAhead {
   RecordQueue queue;
@@ -528,14 +595,36 @@ struct SheetAhead {
   std::exception_ptr thrown;
   std::thread thread;
 
-  void Read(std::unique_ptr<ZipArchive> archive, const std::string& member, const std::string& name,
+  void Read(ZipArchive& archive, const std::string& member, const std::string& name,
             const std::vector<NumberFormat>& formats, bool date1904) {
     try {
-      Sheet handler(queue, end, name, formats, date1904);
-      XmlStream stream(handler);
-      handler.set_stream(stream);
-      if (std::optional<ReadFailure> failure = stream.Parse(*archive, member)) {
-        end.failure = std::move(failure);
+      const std::uint64_t start = archive.unpacked();
+      const ChunkedEnd chunked = ParseInChunks(
+          archive, member, "row",
+          [&] { return std::make_unique<SheetJob>(name, formats, date1904); },
+          [&](ChunkJob& job, const ChunkJob* before) {
+            auto& chunk = static_cast<SheetJob&>(job);
+            const std::int64_t last = before ? static_cast<const SheetJob*>(before)->last_row : 0;
+            // Rows out of order across a cut are left to one parser, which names the fault; so is
+            // a chunk whose first row has no number, which the chunk took for row 1.
+            if (chunk.sheet.first_row() != 0 && chunk.sheet.first_row() <= last) return Join::kRedo;
+            chunk.last_row = chunk.sheet.first_row() != 0 ? chunk.sheet.last_row() : last;
+            if (queue.cancelled()) return Join::kStop;
+            queue.record() += chunk.records.records;
+            queue.RecordDone();
+            return queue.cancelled() ? Join::kStop : Join::kJoined;
+          });
+      if (chunked.kind == ChunkedEnd::Kind::kRedo) {
+        // One parser from the start, its records given only from the first chunk not joined.
+        archive.Recount(start);
+        NoRecords quiet;
+        Sheet handler(queue, end, name, formats, date1904);
+        handler.QuietUntilMark(quiet);
+        XmlStream stream(handler);
+        handler.set_stream(stream);
+        if (std::optional<ReadFailure> failure = stream.Parse(archive, member, chunked.redo_from)) {
+          end.failure = std::move(failure);
+        }
       }
     } catch (...) {
       thrown = std::current_exception();
@@ -604,7 +693,7 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
       }
     }
   }
-  ahead.thread.join();
+  if (ahead.thread.joinable()) ahead.thread.join();
   if (ahead.thrown) std::rethrow_exception(ahead.thrown);
   end.failure = std::move(ahead.end.failure);
   end.unlisted = std::move(ahead.end.unlisted);
@@ -615,6 +704,29 @@ std::optional<ReadFailure> ParsePart(ZipArchive& archive, const std::string& mem
                                      XmlHandler& handler) {
   XmlStream stream(handler);
   return stream.Parse(archive, member);
+}
+
+struct StringsJob final : ChunkJob {
+  XmlHandler& handler() override { return strings; }
+  void Bind(XmlStream&) override {}
+  bool AtRest() const override { return strings.AtRest(); }
+  SharedStrings strings;
+};
+
+std::optional<ReadFailure> ReadStrings(ZipArchive& archive, const std::string& member,
+                                       SharedStrings& strings) {
+  const std::uint64_t start = archive.unpacked();
+  const ChunkedEnd chunked = ParseInChunks(
+      archive, member, "si", [] { return std::make_unique<StringsJob>(); },
+      [&](ChunkJob& job, const ChunkJob*) {
+        strings.Append(static_cast<StringsJob&>(job).strings);
+        return Join::kJoined;
+      });
+  if (chunked.kind == ChunkedEnd::Kind::kDone) return std::nullopt;
+  // Nothing of the strings is given before they are all in, so one parser reads them again.
+  archive.Recount(start);
+  strings = SharedStrings();
+  return ParsePart(archive, member, strings);
 }
 
 }  // namespace
@@ -647,13 +759,18 @@ ReaderEnd ReadXlsx(ZipArchive& archive, SheetRowSink& sink, std::size_t& columns
   }
   const std::uint64_t before_strings = archive.unpacked();
   SheetAhead ahead;
-  ahead.thread = std::thread([&, shared = std::move(shared)]() mutable {
-    ahead.Read(std::move(shared), target->second, sheet.name, styles.formats, workbook.date1904);
-  });
+  const auto read_sheet = [&] {
+    ahead.Read(*shared, target->second, sheet.name, styles.formats, workbook.date1904);
+  };
+  if (std::optional<std::thread> thread = StartThread(read_sheet))
+    ahead.thread = std::move(*thread);
   SharedStrings strings;
   if (!relationships.shared_strings.empty() && archive.Has(relationships.shared_strings)) {
-    if ((end.failure = ParsePart(archive, relationships.shared_strings, strings))) return end;
+    if ((end.failure = ReadStrings(archive, relationships.shared_strings, strings))) return end;
   }
+  // Where no thread could be started, the sheet is read here, after the strings, its records
+  // kept whole until the rows are given.
+  if (!ahead.thread.joinable()) read_sheet();
   SheetRows rows(sink);
   GiveRows(ahead, strings, archive.unpacked() - before_strings, rows, end);
   columns = rows.columns();
