@@ -3,6 +3,7 @@
 // An Excel workbook's active sheet, read from its parts: the workbook (which sheet, which
 // calendar), its relationships (where the parts are), the styles (each cell's number format), the
 // shared strings, and the sheet itself as a stream.
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
@@ -225,16 +226,90 @@ class SharedStrings : public XmlHandler {
     return std::string_view(text).substr(starts[index], end - starts[index]);
   }
   bool AtRest() const { return !in_si_ && rich_.AtRest(); }
-  // The strings of the part that follows, after these.
-  void Append(const SharedStrings& next) {
-    const auto offset = static_cast<std::uint32_t>(text.size());
-    text += next.text;
-    for (const std::uint32_t start : next.starts) starts.push_back(offset + start);
+  // Read again from the start by one parser, only the strings from the mark on are new.
+  void Mark() override {
+    text.clear();
+    starts.clear();
   }
 
  private:
   bool in_si_ = false;
   RichText rich_;
+};
+
+// The shared strings as they come in, in blocks that never move once in, so that the run's thread
+// gives the rows from the first strings while the later ones are still being read: LibreOffice
+// and Excel write a string where it is first used, so the rows need them about in that order.
+class StringTable {
+ public:
+  // The strings' side.
+  void Add(SharedStrings&& block) {
+    block.text.shrink_to_fit();
+    std::lock_guard lock(mutex_);
+    const std::uint64_t count = block.starts.size();
+    blocks_.push_back(std::move(block));
+    count_ += count;
+    changed_.notify_all();
+  }
+  // How the strings ended, and what they unpacked.
+  void Finish(std::optional<ReadFailure> failure, std::uint64_t unpacked,
+              std::exception_ptr thrown) {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    failure_ = std::move(failure);
+    unpacked_ = unpacked;
+    thrown_ = thrown;
+    changed_.notify_all();
+  }
+
+  // The run's side: the string, once it is in, or nothing once every string is in and it is not.
+  std::optional<std::string_view> At(std::uint64_t index) {
+    if (index >= seen_count_) See(index);
+    if (index >= seen_count_) return std::nullopt;
+    auto block = std::upper_bound(seen_.begin(), seen_.end(), index,
+                                  [](std::uint64_t i, const Seen& b) { return i < b.first; });
+    --block;
+    return block->strings->At(static_cast<std::size_t>(index - block->first));
+  }
+  bool done() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  // Once every string is in: how they ended.
+  const std::optional<ReadFailure>& Wait() {
+    See(UINT64_MAX);
+    if (thrown_) std::rethrow_exception(thrown_);
+    return failure_;
+  }
+  std::uint64_t unpacked() const { return unpacked_; }
+
+ private:
+  struct Seen {
+    std::uint64_t first;
+    const SharedStrings* strings;
+  };
+
+  // Waits until the string `index` is in or every string is.
+  void See(std::uint64_t index) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_ || count_ > index; });
+    for (std::size_t k = seen_.size(); k < blocks_.size(); ++k) {
+      seen_.push_back({seen_count_, &blocks_[k]});
+      seen_count_ += blocks_[k].starts.size();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<SharedStrings> blocks_;
+  std::uint64_t count_ = 0;
+  bool done_ = false;
+  std::optional<ReadFailure> failure_;
+  std::uint64_t unpacked_ = 0;
+  std::exception_ptr thrown_;
+  // The run's thread's own view of the blocks in.
+  std::vector<Seen> seen_;
+  std::uint64_t seen_count_ = 0;
 };
 
 // "C5" from column 3 and row 5.
@@ -641,11 +716,21 @@ struct SheetAhead {
   }
 };
 
-// The rows from the records, with the strings in. `extra` is what the shared strings unpacked, to
-// count the sheet's pieces against the limit as if the sheet had been read after them.
-void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t extra, SheetRows& rows,
-              ReaderEnd& end) {
+// The rows from the records, with the strings as they come in. What the one thread would have
+// found first still wins: a fault of the shared strings before anything of the sheet, then the
+// limit of 200 MB at the last piece of the sheet given, counting the strings as unpacked before
+// the sheet, then what ended the rows.
+void GiveRows(SheetAhead& ahead, StringTable& strings, SheetRows& rows, ReaderEnd& end) {
   ahead.queue.Draining();
+  std::uint64_t last_piece = 0;
+  const auto settle = [&] {
+    if (const std::optional<ReadFailure>& failure = strings.Wait()) {
+      end = ReaderEnd{failure, std::nullopt, false};
+    } else if (last_piece + strings.unpacked() > ZipArchive::kMostUnpacked) {
+      end = ReaderEnd{ReadFailure{u"展開すると 200 MB を超えるので、読みません。"}, std::nullopt,
+                      false};
+    }
+  };
   std::string piece;
   std::int64_t row = 0;
   while (ahead.queue.Take(piece)) {
@@ -655,9 +740,10 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
       in.remove_prefix(1);
       switch (record) {
         case kPiece:
-          if (TakeNumber(in) + extra > ZipArchive::kMostUnpacked) {
-            end.failure = ReadFailure{u"展開すると 200 MB を超えるので、読みません。"};
-            return;
+          last_piece = TakeNumber(in);
+          if (strings.done() && !strings.Wait() &&
+              last_piece + strings.unpacked() > ZipArchive::kMostUnpacked) {
+            return settle();
           }
           break;
         case kRow:
@@ -665,17 +751,15 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
           rows.BeginRow();
           break;
         case kEndRow:
-          if (!rows.EndRow(row, 1, end)) return;
+          if (!rows.EndRow(row, 1, end)) return settle();
           break;
         case kShared: {
           const auto column = static_cast<std::size_t>(TakeNumber(in));
           const std::uint64_t index = TakeNumber(in);
-          const std::optional<std::string_view> text =
-              index < strings.starts.size() ? strings.At(static_cast<std::size_t>(index))
-                                            : std::nullopt;
+          const std::optional<std::string_view> text = strings.At(index);
           if (!text) {
             end.failure = Damaged();
-            return;
+            return settle();
           }
           if (text->empty()) break;
           rows.Cell(column).assign(*text);
@@ -697,6 +781,7 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
   if (ahead.thrown) std::rethrow_exception(ahead.thrown);
   end.failure = std::move(ahead.end.failure);
   end.unlisted = std::move(ahead.end.unlisted);
+  settle();
 }
 
 // Reads a whole part into the handler.
@@ -713,20 +798,31 @@ struct StringsJob final : ChunkJob {
   SharedStrings strings;
 };
 
-std::optional<ReadFailure> ReadStrings(ZipArchive& archive, const std::string& member,
-                                       SharedStrings& strings) {
+// The shared strings into the table, in chunks as they are joined; whatever happens, the table
+// is finished.
+void ReadStrings(ZipArchive& archive, const std::string& member, StringTable& table) {
   const std::uint64_t start = archive.unpacked();
-  const ChunkedEnd chunked = ParseInChunks(
-      archive, member, "si", [] { return std::make_unique<StringsJob>(); },
-      [&](ChunkJob& job, const ChunkJob*) {
-        strings.Append(static_cast<StringsJob&>(job).strings);
-        return Join::kJoined;
-      });
-  if (chunked.kind == ChunkedEnd::Kind::kDone) return std::nullopt;
-  // Nothing of the strings is given before they are all in, so one parser reads them again.
-  archive.Recount(start);
-  strings = SharedStrings();
-  return ParsePart(archive, member, strings);
+  std::optional<ReadFailure> failure;
+  try {
+    const ChunkedEnd chunked = ParseInChunks(
+        archive, member, "si", [] { return std::make_unique<StringsJob>(); },
+        [&](ChunkJob& job, const ChunkJob*) {
+          table.Add(std::move(static_cast<StringsJob&>(job).strings));
+          return Join::kJoined;
+        });
+    if (chunked.kind == ChunkedEnd::Kind::kRedo) {
+      // One parser from the start; the strings from the first chunk not joined on are new.
+      archive.Recount(start);
+      SharedStrings rest;
+      XmlStream stream(rest);
+      failure = stream.Parse(archive, member, chunked.redo_from);
+      if (!failure) table.Add(std::move(rest));
+    }
+  } catch (...) {
+    table.Finish(std::nullopt, 0, std::current_exception());
+    return;
+  }
+  table.Finish(std::move(failure), archive.unpacked() - start, nullptr);
 }
 
 }  // namespace
@@ -757,22 +853,38 @@ ReaderEnd ReadXlsx(ZipArchive& archive, SheetRowSink& sink, std::size_t& columns
     end.failure = Damaged();
     return end;
   }
-  const std::uint64_t before_strings = archive.unpacked();
   SheetAhead ahead;
   const auto read_sheet = [&] {
     ahead.Read(*shared, target->second, sheet.name, styles.formats, workbook.date1904);
   };
   if (std::optional<std::thread> thread = StartThread(read_sheet))
     ahead.thread = std::move(*thread);
-  SharedStrings strings;
-  if (!relationships.shared_strings.empty() && archive.Has(relationships.shared_strings)) {
-    if ((end.failure = ReadStrings(archive, relationships.shared_strings, strings))) return end;
+  // The strings on a thread of their own too, so that this one gives the rows as they come in.
+  StringTable strings;
+  const auto read_strings = [&] {
+    if (!relationships.shared_strings.empty() && archive.Has(relationships.shared_strings)) {
+      ReadStrings(archive, relationships.shared_strings, strings);
+    } else {
+      strings.Finish(std::nullopt, 0, nullptr);
+    }
+  };
+  std::thread strings_thread;
+  if (std::optional<std::thread> thread = StartThread(read_strings)) {
+    strings_thread = std::move(*thread);
+  } else {
+    read_strings();
   }
-  // Where no thread could be started, the sheet is read here, after the strings, its records
-  // kept whole until the rows are given.
+  struct JoinStrings {
+    std::thread& thread;
+    ~JoinStrings() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_strings{strings_thread};
+  // Where no thread could be started for the sheet, it is read here, its records kept whole
+  // until the rows are given.
   if (!ahead.thread.joinable()) read_sheet();
   SheetRows rows(sink);
-  GiveRows(ahead, strings, archive.unpacked() - before_strings, rows, end);
+  GiveRows(ahead, strings, rows, end);
   columns = rows.columns();
   return end;
 }

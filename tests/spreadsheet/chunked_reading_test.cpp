@@ -80,6 +80,13 @@ Reading Read(const std::filesystem::path& path, std::size_t most = SIZE_MAX) {
   reading.sheet = Utf16ToUtf8(sheet.sheet);
   reading.cell = Utf16ToUtf8(sheet.cell);
   reading.columns = sheet.columns;
+  // Rows given before a failure are no part of what was read (the run writes nothing then), and
+  // the rows go on from the strings in while later strings are read: a fault of the strings can
+  // come after some.
+  if (reading.kind == SheetReading::Kind::kFailed) {
+    reading.numbers.clear();
+    reading.rows.clear();
+  }
   return reading;
 }
 
