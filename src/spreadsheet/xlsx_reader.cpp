@@ -193,7 +193,7 @@ class RichText {
   std::string t_;
 };
 
-class SharedStrings : public XmlHandler {
+class SharedStrings final : public XmlHandler {
  public:
   std::string text;
   // Where each string starts in `text`; the archive's limit keeps it below 4 GiB, and a workbook of
