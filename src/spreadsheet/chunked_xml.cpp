@@ -148,13 +148,17 @@ class Chunker {
       }
       joined_ = std::move(front->job);
       ++Chunking().joined;
+      if (joined_->Ended()) {
+        ended_ = true;
+        return false;
+      }
     }
   }
 
   // Every chunk not yet joined is passed over and one parser goes on from the first of them.
   void Redo(std::uint64_t from) {
     std::lock_guard lock(mutex_);
-    if (end_.kind != ChunkedEnd::Kind::kDone) return;
+    if (end_.kind != ChunkedEnd::Kind::kDone || ended_) return;
     end_.kind = ChunkedEnd::Kind::kRedo;
     end_.redo_from = order_.empty() ? from : order_.front()->offset;
   }
@@ -200,6 +204,7 @@ class Chunker {
       if (clean && !chunk.last) clean = stream.Feed(suffix_, {}, true, true);
       chunk.clean = clean && stream.clean();
       stream.Finish();
+      if (chunk.job->Ended()) chunk.clean = true;
     } catch (...) {
       chunk.thrown = std::current_exception();
     }
@@ -214,6 +219,7 @@ class Chunker {
   std::uint64_t next_offset_ = 0;
   std::unique_ptr<ChunkJob> joined_;
   ChunkedEnd end_;
+  bool ended_ = false;  // by a chunk's handler: the rest of the part is not read
   bool started_ = false;
   std::vector<std::thread> workers_;
   std::mutex mutex_;

@@ -61,6 +61,9 @@ class ChunkJob {
   // Whether the handler ended its chunk in the state it began it in, which is what the next
   // chunk's handler, made anew, takes for granted.
   virtual bool AtRest() const = 0;
+  // Whether the handler stopped the chunk because the part holds nothing more it reads: the
+  // chunk is joined and the rest of the part is not read.
+  virtual bool Ended() const { return false; }
 };
 
 enum class Join {

@@ -25,6 +25,7 @@ using test_support::TempDir;
 using test_support::WorkbookBytes;
 using test_support::WorkbookOfSheet;
 using test_support::WriteBytes;
+using test_support::ZipBytes;
 
 struct Reading {
   SheetReading::Kind kind;
@@ -112,6 +113,50 @@ std::string Strings(int count) {
     strings += "<si><t>文字" + std::to_string(k) + "</t><rPh><t>モジ</t></rPh></si>";
   }
   return strings;
+}
+
+// An .ods file of the tables given, the one named `active` shown when it was saved.
+std::string OdsBytes(const std::string& tables, const std::string& active = "") {
+  const std::string content =
+      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+      "<office:spreadsheet>" +
+      tables + "</office:spreadsheet></office:body></office:document-content>";
+  const std::string settings =
+      "<office:document-settings xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
+      "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">" +
+      active + "</config:config-item></office:settings></office:document-settings>";
+  return ZipBytes({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                   {"settings.xml", settings},
+                   {"content.xml", content}},
+                  true);
+}
+
+// Rows of text, of repeated empty cells and of numbers, some repeated; every tenth row empty.
+std::string OdsRows(int count) {
+  std::string rows;
+  for (int k = 1; k <= count; ++k) {
+    const std::string n = std::to_string(k);
+    if (k % 10 == 0) {
+      rows +=
+          "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>";
+      continue;
+    }
+    rows += std::string("<table:table-row") +
+            (k % 7 == 0 ? " table:number-rows-repeated=\"3\"" : "") +
+            "><table:table-cell office:value-type=\"string\"><text:p>行" + n +
+            "</text:p><text:p>二 <text:s text:c=\"2\"/>行</text:p></table:table-cell>"
+            "<table:table-cell table:number-columns-repeated=\"2\"/><table:table-cell "
+            "office:value-type=\"float\" office:value=\"" +
+            n + "\"><text:p>" + n + "</text:p></table:table-cell></table:table-row>\n";
+  }
+  return rows;
+}
+
+std::string OdsTable(const std::string& name, const std::string& rows) {
+  return "<table:table table:name=\"" + name + "\"><table:table-column/>" + rows + "</table:table>";
 }
 
 TEST(ChunkedReadingTest, GivesWhatOneParserGives) {
@@ -204,6 +249,43 @@ TEST(ChunkedReadingTest, GivesWhatOneParserGives) {
                      "<!DOCTYPE sst [<!ENTITY a \"aaaa\">]><sst " + kMainNamespace + ">" + strings +
                          "</sst>"),
        SheetReading::Kind::kFailed},
+      // The same for the content of an .ods file.
+      {"cells.ods", ReadBytes(Fixture("cells.ods"))},
+      {"unlisted-format.ods", ReadBytes(Fixture("unlisted-format.ods"))},
+      {"a table", OdsBytes(OdsTable("表", OdsRows(300)))},
+      {"a table, the sink ends the reading", OdsBytes(OdsTable("表", OdsRows(300))),
+       SheetReading::Kind::kStopped, 57},
+      {"the second table shown",
+       OdsBytes(OdsTable("一", OdsRows(200)) + OdsTable("二", OdsRows(300)), "二")},
+      {"the table shown not there",
+       OdsBytes(OdsTable("一", OdsRows(200)) + OdsTable("二", OdsRows(300)), "三")},
+      {"a table row in a comment",
+       OdsBytes(OdsTable("表", OdsRows(20) +
+                                   "<!-- <table:table-row><table:table-cell "
+                                   "office:value-type=\"string\"><text:p>x</text:p>"
+                                   "</table:table-cell></table:table-row> -->" +
+                                   OdsRows(20)))},
+      {"a table in a cell",
+       OdsBytes(
+           OdsTable("表", OdsRows(20) +
+                              "<table:table-row><table:table-cell office:value-type=\"string\">"
+                              "<table:table table:name=\"内\">" +
+                              OdsRows(3) +
+                              "</table:table><text:p>外</text:p>"
+                              "</table:table-cell></table:table-row>" +
+                              OdsRows(20)))},
+      {"a table past the last row",
+       OdsBytes(OdsTable("表", OdsRows(300) +
+                                   "<table:table-row table:number-rows-repeated=\"1048576\">"
+                                   "<table:table-cell office:value-type=\"string\"><text:p>x"
+                                   "</text:p></table:table-cell></table:table-row>")),
+       SheetReading::Kind::kFailed},
+      {"a repeat of no number late",
+       OdsBytes(
+           OdsTable("表", OdsRows(300) + "<table:table-row table:number-rows-repeated=\"x\"/>")),
+       SheetReading::Kind::kFailed},
+      {"content not XML late", OdsBytes(OdsTable("表", OdsRows(300) + "<table:table-row>")),
+       SheetReading::Kind::kFailed},
       {"an entity of no declaration late",
        WorkbookBytes(many + "<row r=\"500\"><c r=\"A500\" t=\"str\"><v>&a;</v></c></row>", "",
                      strings),
@@ -253,6 +335,15 @@ TEST(ChunkedReadingTest, JoinsTheChunksOfASoundPart) {
   const std::size_t late_before = Chunking().joined;
   EXPECT_EQ(Read(dir / "late.xlsx").kind, SheetReading::Kind::kUnlistedFormat);
   EXPECT_GT(Chunking().joined - late_before, 40u);
+
+  // Some 90 KB of a table's rows. (Where the table shown is not the first, one parser reads on
+  // from where the chunks reach it.)
+  WriteBytes(dir / "book.ods", OdsBytes(OdsTable("表", OdsRows(400))));
+  const std::size_t ods_before = Chunking().joined;
+  const Reading ods = Read(dir / "book.ods");
+  ASSERT_EQ(ods.kind, SheetReading::Kind::kRead) << ods.reason;
+  EXPECT_EQ(ods.rows.back(), (std::vector<std::string>{"行399\r\n二   行", "", "", "399"}));
+  EXPECT_GT(Chunking().joined - ods_before, 60u);
 }
 
 }  // namespace
