@@ -51,8 +51,8 @@ struct Chunk {
 class Chunker {
  public:
   Chunker(const std::function<std::unique_ptr<ChunkJob>()>& make,
-          const std::function<Join(ChunkJob&, const ChunkJob*)>& join)
-      : make_(make), join_(join) {}
+          const std::function<Join(ChunkJob&, const ChunkJob*)>& join, unsigned most_threads)
+      : make_(make), join_(join), most_threads_(most_threads) {}
 
   ~Chunker() {
     {
@@ -171,7 +171,9 @@ class Chunker {
     if (started_) return;
     started_ = true;
     unsigned threads = Chunking().threads;
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    if (threads == 0) {
+      threads = std::clamp(std::thread::hardware_concurrency(), 2u, most_threads_ + 1) - 1;
+    }
     for (unsigned k = 0; k < threads; ++k) {
       std::optional<std::thread> worker = StartThread([this] { Work(); });
       if (!worker) break;  // fewer parsers, or none: the chunks are parsed here
@@ -214,6 +216,7 @@ class Chunker {
 
   const std::function<std::unique_ptr<ChunkJob>()>& make_;
   const std::function<Join(ChunkJob&, const ChunkJob*)>& join_;
+  unsigned most_threads_;
   std::string prefix_;
   std::string suffix_;
   std::uint64_t next_offset_ = 0;
@@ -238,11 +241,12 @@ ChunkSettings& Chunking() {
 
 ChunkedEnd ParseInChunks(ZipArchive& archive, const std::string& member, std::string_view tag,
                          const std::function<std::unique_ptr<ChunkJob>()>& make,
-                         const std::function<Join(ChunkJob& job, const ChunkJob* before)>& join) {
+                         const std::function<Join(ChunkJob& job, const ChunkJob* before)>& join,
+                         unsigned most_threads) {
   const std::size_t size = Chunking().bytes;
   if (size == 0) return {ChunkedEnd::Kind::kRedo, 0};
   const std::string opening = '<' + std::string(tag);
-  Chunker chunker(make, join);
+  Chunker chunker(make, join, most_threads);
   std::string current;  // from the part's offset chunker.next_offset() on
   current.reserve(size + ZipArchive::kPieceSize);
   std::vector<PieceMark> marks;

@@ -32,7 +32,8 @@ struct ChunkSettings {
   // cost nothing, small enough that a few of them in flight stay a few megabytes.
   // 0: every part is read by one parser.
   std::size_t bytes = 256 * 1024;
-  // Parsers beside the thread that unpacks; 0: from the machine. Tests ask for other counts.
+  // Parsers beside the thread that unpacks; 0: one fewer than the machine's processors, up to
+  // the part's most. Tests ask for other counts.
   unsigned threads = 0;
   // Tests: every thread start fails, as it can where the system has none left.
   bool refuse_threads = false;
@@ -81,10 +82,12 @@ struct ChunkedEnd {
 };
 
 // Parses `member` in chunks cut before each <tag> at the level of the first, each with a job
-// from `make`; `join` takes the jobs in order on the calling thread, with the one joined before
-// (nullptr for the first). The archive has counted what was unpacked, also for kRedo.
+// from `make`, on at most `most_threads` parsers (fewer on a smaller machine); `join` takes the
+// jobs in order on the calling thread, with the one joined before (nullptr for the first). The
+// archive has counted what was unpacked, also for kRedo.
 ChunkedEnd ParseInChunks(ZipArchive& archive, const std::string& member, std::string_view tag,
                          const std::function<std::unique_ptr<ChunkJob>()>& make,
-                         const std::function<Join(ChunkJob& job, const ChunkJob* before)>& join);
+                         const std::function<Join(ChunkJob& job, const ChunkJob* before)>& join,
+                         unsigned most_threads);
 
 }  // namespace mogurappa::sheet

@@ -329,6 +329,10 @@ class Content : public XmlHandler {
   std::string fallback_;
 };
 
+// content.xml is the only large part, so it has more parsers than each of a workbook's: W1 as .ods
+// took 0.53 s with 4 and 0.40 s with 7.
+constexpr unsigned kThreads = 8;
+
 struct ContentJob final : ChunkJob {
   ContentJob(const std::string& target, const TablePlace& start)
       : content(rows, end, target, start), start(start) {}
@@ -359,7 +363,8 @@ bool ReadContent(ZipArchive& archive, const std::string& target, SheetRows& rows
         if (!chunk.rows.Give(rows, before, end)) return Join::kStop;
         before += chunk.content.row();
         return Join::kJoined;
-      });
+      },
+      kThreads);
   if (chunked.kind == ChunkedEnd::Kind::kStopped) return found;
   if (chunked.kind == ChunkedEnd::Kind::kDone) return found;
   archive.Recount(count);

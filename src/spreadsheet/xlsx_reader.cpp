@@ -648,6 +648,10 @@ class Sheet : public XmlHandler {
   RichText rich_;
 };
 
+// The sheet and its shared strings are read at once, each by this many parsers at most: more
+// gave W1 little and took it past 55 MB.
+constexpr unsigned kThreadsEach = 4;
+
 // One chunk of the sheet, read into records of its own.
 struct SheetJob final : ChunkJob {
   SheetJob(const std::string& name, const std::vector<NumberFormat>& formats, bool date1904)
@@ -688,7 +692,8 @@ struct SheetAhead {
             queue.record() += chunk.records.records;
             queue.RecordDone();
             return queue.cancelled() ? Join::kStop : Join::kJoined;
-          });
+          },
+          kThreadsEach);
       if (chunked.kind == ChunkedEnd::Kind::kRedo) {
         // One parser from the start, its records given only from the first chunk not joined.
         archive.Recount(start);
@@ -809,7 +814,8 @@ void ReadStrings(ZipArchive& archive, const std::string& member, StringTable& ta
         [&](ChunkJob& job, const ChunkJob*) {
           table.Add(std::move(static_cast<StringsJob&>(job).strings));
           return Join::kJoined;
-        });
+        },
+        kThreadsEach);
     if (chunked.kind == ChunkedEnd::Kind::kRedo) {
       // One parser from the start; the strings from the first chunk not joined on are new.
       archive.Recount(start);
