@@ -5,12 +5,17 @@
 // settings.xml.
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "spreadsheet/chunked_xml.h"
@@ -347,26 +352,111 @@ struct ContentJob final : ChunkJob {
   const TablePlace& start;
 };
 
+// The chunks' rows from the thread that reads the content to the run's, which gives them: one
+// chunk's rows go to the sink while the next chunks are unpacked and parsed.
+class RowsQueue {
+ public:
+  static constexpr std::size_t kMostAhead = 8;
+  struct Item {
+    ChunkRows rows;
+    std::int64_t before = 0;
+  };
+
+  // The reading side; false once the run's side takes no more.
+  bool Push(ChunkRows&& rows, std::int64_t before) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || items_.size() < kMostAhead; });
+    if (stopped_) return false;
+    items_.push_back({std::move(rows), before});
+    changed_.notify_all();
+    return true;
+  }
+  void Finish() {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+  }
+  // The run's side: the next chunk's rows, or false once the reading side has finished.
+  bool Take(Item& item) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !items_.empty() || finished_; });
+    if (items_.empty()) return false;
+    item = std::move(items_.front());
+    items_.pop_front();
+    changed_.notify_all();
+    return true;
+  }
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Item> items_;
+  bool finished_ = false;
+  bool stopped_ = false;
+};
+
 // The table's rows from content.xml, in chunks where it can; whether the table was found.
 bool ReadContent(ZipArchive& archive, const std::string& target, SheetRows& rows, ReaderEnd& end) {
   const std::uint64_t count = archive.unpacked();
   TablePlace start;  // where the first chunk ends, and every later one is taken to start
   std::int64_t before = 0;
   bool found = false;
-  const ChunkedEnd chunked = ParseInChunks(
-      archive, "content.xml", "table:table-row",
-      [&] { return std::make_unique<ContentJob>(target, start); },
-      [&](ChunkJob& job, const ChunkJob* previous) {
-        auto& chunk = static_cast<ContentJob&>(job);
-        if (previous == nullptr) start = chunk.content.place();
-        found = found || chunk.content.found();
-        if (!chunk.rows.Give(rows, before, end)) return Join::kStop;
-        before += chunk.content.row();
-        return Join::kJoined;
-      },
-      kThreads);
-  if (chunked.kind == ChunkedEnd::Kind::kStopped) return found;
-  if (chunked.kind == ChunkedEnd::Kind::kDone) return found;
+  RowsQueue queue;
+  bool threaded = true;
+  bool stopped = false;  // by the sink
+  ChunkedEnd chunked;
+  std::exception_ptr thrown;
+  const auto read = [&] {
+    try {
+      chunked = ParseInChunks(
+          archive, "content.xml", "table:table-row",
+          [&] { return std::make_unique<ContentJob>(target, start); },
+          [&](ChunkJob& job, const ChunkJob* previous) {
+            auto& chunk = static_cast<ContentJob&>(job);
+            if (previous == nullptr) start = chunk.content.place();
+            found = found || chunk.content.found();
+            const std::int64_t first = before;
+            before += chunk.content.row();
+            if (threaded)
+              return queue.Push(std::move(chunk.rows), first) ? Join::kJoined : Join::kStop;
+            if (chunk.rows.Give(rows, first, end)) return Join::kJoined;
+            stopped = true;
+            return Join::kStop;
+          },
+          kThreads);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    queue.Finish();
+  };
+  if (std::optional<std::thread> thread = StartThread(read)) {
+    struct Ending {
+      RowsQueue& queue;
+      std::thread& thread;
+      ~Ending() {
+        queue.Stop();
+        thread.join();
+      }
+    } ending{queue, *thread};
+    RowsQueue::Item item;
+    while (queue.Take(item)) {
+      if (!stopped && !item.rows.Give(rows, item.before, end)) {
+        stopped = true;
+        queue.Stop();
+      }
+    }
+  } else {
+    threaded = false;
+    read();
+  }
+  if (thrown) std::rethrow_exception(thrown);
+  // What the sink stopped at, one parser would have stopped at too.
+  if (stopped || chunked.kind != ChunkedEnd::Kind::kRedo) return found;
   archive.Recount(count);
   MarkedRows marked(rows, true);
   Content<MarkedRows> content(marked, end, target);
