@@ -4,15 +4,18 @@
 // itself), or as one part of a workbook whose other parts are sound (the sheet, the shared
 // strings, an .ods file's content), so that the fuzzer reaches the XML behind the packing. The
 // reading always ends in one of its outcomes, and the rows it gives are in order, within the
-// limits and as wide as it says.
+// limits and as wide as it says. Read again with the parts cut into chunks of a few bytes parsed
+// side by side, it gives the same.
 #include <zip.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "check.h"
 #include "platform/unicode.h"
 #include "scratch_dir.h"
+#include "spreadsheet/chunked_xml.h"
 #include "spreadsheet/spreadsheet.h"
 
 namespace {
@@ -66,9 +69,11 @@ class Rows : public mogurappa::SheetRowSink {
     FUZZ_CHECK(cells.size() <= mogurappa::kMostSheetColumns);
     last_ = number;
     if (cells.size() > widest) widest = cells.size();
+    given.emplace_back(number, std::vector<std::string>(cells.begin(), cells.end()));
     return true;
   }
   std::size_t widest = 0;
+  std::vector<std::pair<std::int64_t, std::vector<std::string>>> given;
 
  private:
   std::int64_t last_ = 0;
@@ -101,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           {"content.xml", bytes}});
       break;
   }
+  mogurappa::sheet::ChunkSettings& chunking = mogurappa::sheet::Chunking();
+  chunking.bytes = 0;
   Rows rows;
   const SheetReading reading = mogurappa::ReadSpreadsheet(path, rows);
   switch (reading.kind) {
@@ -120,5 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!reading.sheet.empty() && !reading.cell.empty());
       break;
   }
+  // Rows given before a failure are no part of the outcome: the strings may fail after some.
+  chunking.bytes = 16;
+  chunking.threads = 2;
+  Rows chunked;
+  const SheetReading again = mogurappa::ReadSpreadsheet(path, chunked);
+  FUZZ_CHECK(again.kind == reading.kind && again.reason == reading.reason &&
+             again.sheet == reading.sheet && again.cell == reading.cell &&
+             again.columns == reading.columns);
+  FUZZ_CHECK(reading.kind == SheetReading::Kind::kFailed || chunked.given == rows.given);
   return 0;
 }

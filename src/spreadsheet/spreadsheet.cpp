@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/unicode.h"
@@ -100,10 +101,18 @@ SheetReading ReadSpreadsheet(const std::filesystem::path& path, SheetRowSink& ro
   const bool compound = start.starts_with(kCompoundFile);
 
   std::string bytes(start);
+  // The whole file stays in memory while it is read: room for just that, where its size is known
+  // (a hint only: the file may change), rather than twice as much from growing.
+  std::error_code unknown;
+  const std::uintmax_t hint = std::filesystem::file_size(path, unknown);
+  if (!unknown && hint < sheet::ZipArchive::kMostUnpacked) {
+    bytes.reserve(static_cast<std::size_t>(hint) + 1);
+  }
   for (;;) {
     const std::size_t size = bytes.size();
-    bytes.resize(size + 1024 * 1024);
-    const std::ptrdiff_t n = file.Read(bytes.data() + size, 1024 * 1024);
+    const std::size_t room = bytes.capacity() > size ? bytes.capacity() - size : 1024 * 1024;
+    bytes.resize(size + room);
+    const std::ptrdiff_t n = file.Read(bytes.data() + size, room);
     if (n < 0) return FileFailed(file);
     bytes.resize(size + static_cast<std::size_t>(n));
     if (n == 0) break;

@@ -3,6 +3,7 @@
 // An Excel workbook's active sheet, read from its parts: the workbook (which sheet, which
 // calendar), its relationships (where the parts are), the styles (each cell's number format), the
 // shared strings, and the sheet itself as a stream.
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/unicode.h"
+#include "spreadsheet/chunked_xml.h"
 #include "spreadsheet/number_format.h"
 #include "spreadsheet/sheet_rows.h"
 #include "spreadsheet/xml_stream.h"
@@ -183,6 +185,7 @@ class RichText {
   void Text(std::string_view text) {
     if (in_t_) t_.append(text);
   }
+  bool AtRest() const { return phonetic_ == 0 && !in_t_; }
 
  private:
   int phonetic_ = 0;
@@ -190,7 +193,7 @@ class RichText {
   std::string t_;
 };
 
-class SharedStrings : public XmlHandler {
+class SharedStrings final : public XmlHandler {
  public:
   std::string text;
   // Where each string starts in `text`; the archive's limit keeps it below 4 GiB, and a workbook of
@@ -222,10 +225,91 @@ class SharedStrings : public XmlHandler {
     const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : text.size();
     return std::string_view(text).substr(starts[index], end - starts[index]);
   }
+  bool AtRest() const { return !in_si_ && rich_.AtRest(); }
+  // Read again from the start by one parser, only the strings from the mark on are new.
+  void Mark() override {
+    text.clear();
+    starts.clear();
+  }
 
  private:
   bool in_si_ = false;
   RichText rich_;
+};
+
+// The shared strings as they come in, in blocks that never move once in, so that the run's thread
+// gives the rows from the first strings while the later ones are still being read: LibreOffice
+// and Excel write a string where it is first used, so the rows need them about in that order.
+class StringTable {
+ public:
+  // The strings' side.
+  void Add(SharedStrings&& block) {
+    block.text.shrink_to_fit();
+    std::lock_guard lock(mutex_);
+    const std::uint64_t count = block.starts.size();
+    blocks_.push_back(std::move(block));
+    count_ += count;
+    changed_.notify_all();
+  }
+  // How the strings ended, and what they unpacked.
+  void Finish(std::optional<ReadFailure> failure, std::uint64_t unpacked,
+              std::exception_ptr thrown) {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    failure_ = std::move(failure);
+    unpacked_ = unpacked;
+    thrown_ = thrown;
+    changed_.notify_all();
+  }
+
+  // The run's side: the string, once it is in, or nothing once every string is in and it is not.
+  std::optional<std::string_view> At(std::uint64_t index) {
+    if (index >= seen_count_) See(index);
+    if (index >= seen_count_) return std::nullopt;
+    auto block = std::upper_bound(seen_.begin(), seen_.end(), index,
+                                  [](std::uint64_t i, const Seen& b) { return i < b.first; });
+    --block;
+    return block->strings->At(static_cast<std::size_t>(index - block->first));
+  }
+  bool done() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  // Once every string is in: how they ended.
+  const std::optional<ReadFailure>& Wait() {
+    See(UINT64_MAX);
+    if (thrown_) std::rethrow_exception(thrown_);
+    return failure_;
+  }
+  std::uint64_t unpacked() const { return unpacked_; }
+
+ private:
+  struct Seen {
+    std::uint64_t first;
+    const SharedStrings* strings;
+  };
+
+  // Waits until the string `index` is in or every string is.
+  void See(std::uint64_t index) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_ || count_ > index; });
+    for (std::size_t k = seen_.size(); k < blocks_.size(); ++k) {
+      seen_.push_back({seen_count_, &blocks_[k]});
+      seen_count_ += blocks_[k].starts.size();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<SharedStrings> blocks_;
+  std::uint64_t count_ = 0;
+  bool done_ = false;
+  std::optional<ReadFailure> failure_;
+  std::uint64_t unpacked_ = 0;
+  std::exception_ptr thrown_;
+  // The run's thread's own view of the blocks in.
+  std::vector<Seen> seen_;
+  std::uint64_t seen_count_ = 0;
 };
 
 // "C5" from column 3 and row 5.
@@ -277,21 +361,51 @@ std::uint64_t TakeNumber(std::string_view& in) {
   }
 }
 
+// Where the sheet's records go: the queue to the run's thread, a chunk's own records, or nowhere.
+class RecordOut {
+ public:
+  virtual std::string& record() = 0;
+  // After each whole record.
+  virtual void RecordDone() = 0;
+  virtual bool cancelled() = 0;
+
+ protected:
+  ~RecordOut() = default;
+};
+
+class ChunkRecords final : public RecordOut {
+ public:
+  std::string records;
+  std::string& record() override { return records; }
+  void RecordDone() override {}
+  bool cancelled() override { return false; }
+};
+
+class NoRecords final : public RecordOut {
+ public:
+  std::string& record() override { return scratch_; }
+  void RecordDone() override { scratch_.clear(); }
+  bool cancelled() override { return false; }
+
+ private:
+  std::string scratch_;
+};
+
 // The records from the sheet's thread to the run's, in pieces. The reader never waits for the run
 // until the strings are in; after that it keeps at most a few pieces ahead, so that a sheet without
 // shared strings costs no more memory than before.
-class RecordQueue {
+class RecordQueue final : public RecordOut {
  public:
   static constexpr std::size_t kPieceSize = 64 * 1024;
   static constexpr std::size_t kMostAhead = 16;
 
   // The reader's side: the record being written, handed on once the piece is full.
-  std::string& record() { return writing_; }
-  void RecordDone() {
+  std::string& record() override { return writing_; }
+  void RecordDone() override {
     if (writing_.size() >= kPieceSize) Hand(false);
   }
   void Finish() { Hand(true); }
-  bool cancelled() {
+  bool cancelled() override {
     std::lock_guard lock(mutex_);
     return cancelled_;
   }
@@ -343,16 +457,27 @@ class RecordQueue {
 // shared strings can show (an index past them) is found when the records are given.
 class Sheet : public XmlHandler {
  public:
-  Sheet(RecordQueue& out, ReaderEnd& end, const std::string& name,
+  Sheet(RecordOut& out, ReaderEnd& end, const std::string& name,
         const std::vector<NumberFormat>& formats, bool date1904)
-      : out_(out), end_(end), name_(name), formats_(formats), date1904_(date1904) {}
+      : out_(&out), end_(end), name_(name), formats_(formats), date1904_(date1904) {}
   void set_stream(XmlStream& stream) { stream_ = &stream; }
+  // Records go nowhere until the stream's mark, then to where they went.
+  void QuietUntilMark(RecordOut& quiet) {
+    after_mark_ = out_;
+    out_ = &quiet;
+  }
+  void Mark() override {
+    if (after_mark_ != nullptr) out_ = after_mark_;
+  }
+  bool AtRest() const { return !in_row_ && !in_cell_ && !in_v_ && !in_is_ && rich_.AtRest(); }
+  std::int64_t first_row() const { return first_row_; }
+  std::int64_t last_row() const { return row_; }
 
   bool Piece(std::uint64_t unpacked) override {
-    if (out_.cancelled()) return false;
-    out_.record().push_back(kPiece);
-    PutNumber(out_.record(), unpacked);
-    out_.RecordDone();
+    if (out_->cancelled()) return false;
+    out_->record().push_back(kPiece);
+    PutNumber(out_->record(), unpacked);
+    out_->RecordDone();
     return true;
   }
 
@@ -390,12 +515,13 @@ class Sheet : public XmlHandler {
         if (!ParseNumber(std::string_view(r), number)) return Fail(Damaged());
       }
       if (number <= row_) return Fail(Damaged());
+      if (first_row_ == 0) first_row_ = number;
       row_ = number;
       in_row_ = true;
       column_ = 0;
-      out_.record().push_back(kRow);
-      PutNumber(out_.record(), static_cast<std::uint64_t>(number));
-      out_.RecordDone();
+      out_->record().push_back(kRow);
+      PutNumber(out_->record(), static_cast<std::uint64_t>(number));
+      out_->RecordDone();
     }
   }
 
@@ -413,8 +539,8 @@ class Sheet : public XmlHandler {
       EndCell();
     } else if (local == "row" && in_row_) {
       in_row_ = false;
-      out_.record().push_back(kEndRow);
-      out_.RecordDone();
+      out_->record().push_back(kEndRow);
+      out_->RecordDone();
     }
   }
 
@@ -456,10 +582,10 @@ class Sheet : public XmlHandler {
         std::size_t index = 0;
         if (value_.empty()) return;
         if (!ParseNumber(std::string_view(value_), index)) return Fail(Damaged());
-        out_.record().push_back(kShared);
-        PutNumber(out_.record(), column_);
-        PutNumber(out_.record(), index);
-        out_.RecordDone();
+        out_->record().push_back(kShared);
+        PutNumber(out_->record(), column_);
+        PutNumber(out_->record(), index);
+        out_->RecordDone();
         return;
       }
       case Type::kString:
@@ -492,20 +618,22 @@ class Sheet : public XmlHandler {
       }
     }
     if (text_.empty()) return;
-    std::string& record = out_.record();
+    std::string& record = out_->record();
     record.push_back(kText);
     PutNumber(record, column_);
     PutNumber(record, text_.size());
     record += text_;
-    out_.RecordDone();
+    out_->RecordDone();
   }
 
   XmlStream* stream_ = nullptr;
-  RecordQueue& out_;
+  RecordOut* out_;
+  RecordOut* after_mark_ = nullptr;
   ReaderEnd& end_;
   const std::string& name_;
   const std::vector<NumberFormat>& formats_;
   bool date1904_;
+  std::int64_t first_row_ = 0;  // of those read, 0 for none
   std::int64_t row_ = 0;
   std::size_t column_ = 0;
   bool in_row_ = false;
@@ -520,7 +648,25 @@ class Sheet : public XmlHandler {
   RichText rich_;
 };
 
-// The sheet's thread: its own reader of the archive, its own parser; whatever ends the reading,
+// The sheet and its shared strings are read at once, each by this many parsers at most: more
+// gave W1 little and took it past 55 MB.
+constexpr unsigned kThreadsEach = 4;
+
+// One chunk of the sheet, read into records of its own.
+struct SheetJob final : ChunkJob {
+  SheetJob(const std::string& name, const std::vector<NumberFormat>& formats, bool date1904)
+      : sheet(records, end, name, formats, date1904) {}
+  XmlHandler& handler() override { return sheet; }
+  void Bind(XmlStream& stream) override { sheet.set_stream(stream); }
+  bool AtRest() const override { return sheet.AtRest(); }
+
+  ChunkRecords records;
+  ReaderEnd end;
+  Sheet sheet;
+  std::int64_t last_row = 0;  // of this chunk or the ones before, once joined
+};
+
+// The sheet's thread: its own reader of the archive, its own parsers; whatever ends the reading,
 // the queue is finished.
 struct SheetAhead {
   RecordQueue queue;
@@ -528,14 +674,37 @@ struct SheetAhead {
   std::exception_ptr thrown;
   std::thread thread;
 
-  void Read(std::unique_ptr<ZipArchive> archive, const std::string& member, const std::string& name,
+  void Read(ZipArchive& archive, const std::string& member, const std::string& name,
             const std::vector<NumberFormat>& formats, bool date1904) {
     try {
-      Sheet handler(queue, end, name, formats, date1904);
-      XmlStream stream(handler);
-      handler.set_stream(stream);
-      if (std::optional<ReadFailure> failure = stream.Parse(*archive, member)) {
-        end.failure = std::move(failure);
+      const std::uint64_t start = archive.unpacked();
+      const ChunkedEnd chunked = ParseInChunks(
+          archive, member, "row",
+          [&] { return std::make_unique<SheetJob>(name, formats, date1904); },
+          [&](ChunkJob& job, const ChunkJob* before) {
+            auto& chunk = static_cast<SheetJob&>(job);
+            const std::int64_t last = before ? static_cast<const SheetJob*>(before)->last_row : 0;
+            // Rows out of order across a cut are left to one parser, which names the fault; so is
+            // a chunk whose first row has no number, which the chunk took for row 1.
+            if (chunk.sheet.first_row() != 0 && chunk.sheet.first_row() <= last) return Join::kRedo;
+            chunk.last_row = chunk.sheet.first_row() != 0 ? chunk.sheet.last_row() : last;
+            if (queue.cancelled()) return Join::kStop;
+            queue.record() += chunk.records.records;
+            queue.RecordDone();
+            return queue.cancelled() ? Join::kStop : Join::kJoined;
+          },
+          kThreadsEach);
+      if (chunked.kind == ChunkedEnd::Kind::kRedo) {
+        // One parser from the start, its records given only from the first chunk not joined.
+        archive.Recount(start);
+        NoRecords quiet;
+        Sheet handler(queue, end, name, formats, date1904);
+        handler.QuietUntilMark(quiet);
+        XmlStream stream(handler);
+        handler.set_stream(stream);
+        if (std::optional<ReadFailure> failure = stream.Parse(archive, member, chunked.redo_from)) {
+          end.failure = std::move(failure);
+        }
       }
     } catch (...) {
       thrown = std::current_exception();
@@ -552,11 +721,21 @@ struct SheetAhead {
   }
 };
 
-// The rows from the records, with the strings in. `extra` is what the shared strings unpacked, to
-// count the sheet's pieces against the limit as if the sheet had been read after them.
-void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t extra, SheetRows& rows,
-              ReaderEnd& end) {
+// The rows from the records, with the strings as they come in. What the one thread would have
+// found first still wins: a fault of the shared strings before anything of the sheet, then the
+// limit of 200 MB at the last piece of the sheet given, counting the strings as unpacked before
+// the sheet, then what ended the rows.
+void GiveRows(SheetAhead& ahead, StringTable& strings, SheetRows& rows, ReaderEnd& end) {
   ahead.queue.Draining();
+  std::uint64_t last_piece = 0;
+  const auto settle = [&] {
+    if (const std::optional<ReadFailure>& failure = strings.Wait()) {
+      end = ReaderEnd{failure, std::nullopt, false};
+    } else if (last_piece + strings.unpacked() > ZipArchive::kMostUnpacked) {
+      end = ReaderEnd{ReadFailure{u"展開すると 200 MB を超えるので、読みません。"}, std::nullopt,
+                      false};
+    }
+  };
   std::string piece;
   std::int64_t row = 0;
   while (ahead.queue.Take(piece)) {
@@ -566,9 +745,10 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
       in.remove_prefix(1);
       switch (record) {
         case kPiece:
-          if (TakeNumber(in) + extra > ZipArchive::kMostUnpacked) {
-            end.failure = ReadFailure{u"展開すると 200 MB を超えるので、読みません。"};
-            return;
+          last_piece = TakeNumber(in);
+          if (strings.done() && !strings.Wait() &&
+              last_piece + strings.unpacked() > ZipArchive::kMostUnpacked) {
+            return settle();
           }
           break;
         case kRow:
@@ -576,17 +756,15 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
           rows.BeginRow();
           break;
         case kEndRow:
-          if (!rows.EndRow(row, 1, end)) return;
+          if (!rows.EndRow(row, 1, end)) return settle();
           break;
         case kShared: {
           const auto column = static_cast<std::size_t>(TakeNumber(in));
           const std::uint64_t index = TakeNumber(in);
-          const std::optional<std::string_view> text =
-              index < strings.starts.size() ? strings.At(static_cast<std::size_t>(index))
-                                            : std::nullopt;
+          const std::optional<std::string_view> text = strings.At(index);
           if (!text) {
             end.failure = Damaged();
-            return;
+            return settle();
           }
           if (text->empty()) break;
           rows.Cell(column).assign(*text);
@@ -604,10 +782,11 @@ void GiveRows(SheetAhead& ahead, const SharedStrings& strings, std::uint64_t ext
       }
     }
   }
-  ahead.thread.join();
+  if (ahead.thread.joinable()) ahead.thread.join();
   if (ahead.thrown) std::rethrow_exception(ahead.thrown);
   end.failure = std::move(ahead.end.failure);
   end.unlisted = std::move(ahead.end.unlisted);
+  settle();
 }
 
 // Reads a whole part into the handler.
@@ -615,6 +794,41 @@ std::optional<ReadFailure> ParsePart(ZipArchive& archive, const std::string& mem
                                      XmlHandler& handler) {
   XmlStream stream(handler);
   return stream.Parse(archive, member);
+}
+
+struct StringsJob final : ChunkJob {
+  XmlHandler& handler() override { return strings; }
+  void Bind(XmlStream&) override {}
+  bool AtRest() const override { return strings.AtRest(); }
+  SharedStrings strings;
+};
+
+// The shared strings into the table, in chunks as they are joined; whatever happens, the table
+// is finished.
+void ReadStrings(ZipArchive& archive, const std::string& member, StringTable& table) {
+  const std::uint64_t start = archive.unpacked();
+  std::optional<ReadFailure> failure;
+  try {
+    const ChunkedEnd chunked = ParseInChunks(
+        archive, member, "si", [] { return std::make_unique<StringsJob>(); },
+        [&](ChunkJob& job, const ChunkJob*) {
+          table.Add(std::move(static_cast<StringsJob&>(job).strings));
+          return Join::kJoined;
+        },
+        kThreadsEach);
+    if (chunked.kind == ChunkedEnd::Kind::kRedo) {
+      // One parser from the start; the strings from the first chunk not joined on are new.
+      archive.Recount(start);
+      SharedStrings rest;
+      XmlStream stream(rest);
+      failure = stream.Parse(archive, member, chunked.redo_from);
+      if (!failure) table.Add(std::move(rest));
+    }
+  } catch (...) {
+    table.Finish(std::nullopt, 0, std::current_exception());
+    return;
+  }
+  table.Finish(std::move(failure), archive.unpacked() - start, nullptr);
 }
 
 }  // namespace
@@ -645,17 +859,38 @@ ReaderEnd ReadXlsx(ZipArchive& archive, SheetRowSink& sink, std::size_t& columns
     end.failure = Damaged();
     return end;
   }
-  const std::uint64_t before_strings = archive.unpacked();
   SheetAhead ahead;
-  ahead.thread = std::thread([&, shared = std::move(shared)]() mutable {
-    ahead.Read(std::move(shared), target->second, sheet.name, styles.formats, workbook.date1904);
-  });
-  SharedStrings strings;
-  if (!relationships.shared_strings.empty() && archive.Has(relationships.shared_strings)) {
-    if ((end.failure = ParsePart(archive, relationships.shared_strings, strings))) return end;
+  const auto read_sheet = [&] {
+    ahead.Read(*shared, target->second, sheet.name, styles.formats, workbook.date1904);
+  };
+  if (std::optional<std::thread> thread = StartThread(read_sheet))
+    ahead.thread = std::move(*thread);
+  // The strings on a thread of their own too, so that this one gives the rows as they come in.
+  StringTable strings;
+  const auto read_strings = [&] {
+    if (!relationships.shared_strings.empty() && archive.Has(relationships.shared_strings)) {
+      ReadStrings(archive, relationships.shared_strings, strings);
+    } else {
+      strings.Finish(std::nullopt, 0, nullptr);
+    }
+  };
+  std::thread strings_thread;
+  if (std::optional<std::thread> thread = StartThread(read_strings)) {
+    strings_thread = std::move(*thread);
+  } else {
+    read_strings();
   }
+  struct JoinStrings {
+    std::thread& thread;
+    ~JoinStrings() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_strings{strings_thread};
+  // Where no thread could be started for the sheet, it is read here, its records kept whole
+  // until the rows are given.
+  if (!ahead.thread.joinable()) read_sheet();
   SheetRows rows(sink);
-  GiveRows(ahead, strings, archive.unpacked() - before_strings, rows, end);
+  GiveRows(ahead, strings, rows, end);
   columns = rows.columns();
   return end;
 }

@@ -95,7 +95,7 @@ std::optional<ReadFailure> ZipArchive::Read(const std::string& name,
     }
     return Damaged();
   }
-  std::vector<char> buffer(256 * 1024);
+  std::vector<char> buffer(kPieceSize);
   std::optional<ReadFailure> failure;
   for (;;) {
     const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());

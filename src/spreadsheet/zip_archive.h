@@ -26,6 +26,8 @@ class ZipArchive {
   // Below this a member cannot exhaust anything, whatever it is packed to (an empty sheet of a
   // few hundred spaces packs to a few bytes).
   static constexpr std::uint64_t kRatioFloor = 1024 * 1024;
+  // Read gives a member in pieces of at most this many bytes.
+  static constexpr std::size_t kPieceSize = 256 * 1024;
 
   ZipArchive();
   ~ZipArchive();
@@ -48,6 +50,8 @@ class ZipArchive {
   std::unique_ptr<ZipArchive> Share() const;
   // The bytes unpacked by Read so far.
   std::uint64_t unpacked() const { return unpacked_; }
+  // Counts on from an earlier count again, for a member that is read once more from its start.
+  void Recount(std::uint64_t unpacked) { unpacked_ = unpacked; }
 
  private:
   struct Handle;

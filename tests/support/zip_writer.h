@@ -36,12 +36,15 @@ inline std::string ZipBytes(const std::vector<std::pair<std::string, std::string
   return ReadBytes(path);
 }
 
-// A workbook of one sheet, "Sheet1", whose <sheetData> holds the rows given; the other parts as
-// Excel writes them, and `prolog` before the workbook's root element. The shared strings, where
-// `strings` is not empty, are its <si> elements, or any other XML as the whole part.
-inline std::string WorkbookBytes(const std::string& rows, const std::string& prolog = "",
-                                 const std::string& strings = "") {
-  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+inline const std::string kMainNamespace =
+    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+// A workbook of one sheet, "Sheet1", whose part is `sheet` whole; the other parts as Excel writes
+// them, and `prolog` before the workbook's root element. The shared strings, where `strings` is
+// not empty, are its <si> elements, or any other XML as the whole part.
+inline std::string WorkbookOfSheet(const std::string& sheet, const std::string& prolog = "",
+                                   const std::string& strings = "") {
+  const std::string& ns = kMainNamespace;
   std::vector<std::pair<std::string, std::string>> members = {
       {"[Content_Types].xml", "<Types/>"},
       {"xl/workbook.xml",
@@ -58,8 +61,7 @@ inline std::string WorkbookBytes(const std::string& rows, const std::string& pro
                                          "officeDocument/2006/relationships/sharedStrings\" "
                                          "Target=\"sharedStrings.xml\"/>") +
            "</Relationships>"},
-      {"xl/worksheets/sheet1.xml",
-       "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
+      {"xl/worksheets/sheet1.xml", sheet},
   };
   if (!strings.empty()) {
     members.push_back({"xl/sharedStrings.xml", strings.starts_with("<si>")
@@ -67,6 +69,14 @@ inline std::string WorkbookBytes(const std::string& rows, const std::string& pro
                                                    : strings});
   }
   return ZipBytes(members);
+}
+
+// The same, its <sheetData> holding the rows given.
+inline std::string WorkbookBytes(const std::string& rows, const std::string& prolog = "",
+                                 const std::string& strings = "") {
+  return WorkbookOfSheet(
+      "<worksheet " + kMainNamespace + "><sheetData>" + rows + "</sheetData></worksheet>", prolog,
+      strings);
 }
 
 }  // namespace mogurappa::test_support
