@@ -100,6 +100,8 @@ class WriteBehind {
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
+      // No thread for this run (a limit on processes, no memory for its stack): the writes are
+      // made on the caller's thread.
     }
   }
   ~WriteBehind() {
@@ -125,6 +127,7 @@ class WriteBehind {
       std::unique_lock<std::mutex> hold(lock_);
       // A fixed number of blocks, so memory stays the same however slow the file is.
       changed_.wait(hold, [&] { return !free_.empty() || made_ < kSpareBlocks; });
+      if (failure_) std::rethrow_exception(failure_);
       if (free_.empty()) {
         ++made_;
       } else {
@@ -152,6 +155,7 @@ class WriteBehind {
     }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
@@ -166,8 +170,16 @@ class WriteBehind {
       OutputBlock block = std::move(full_.front());
       full_.pop_front();
       hold.unlock();
-      output_.Write(block.bytes());
+      std::exception_ptr failure;
+      try {
+        output_.Write(block.bytes());
+      } catch (...) {
+        // No memory for the text of a failed write: the run ends with it at the next hand-over,
+        // as it would have at this write, instead of the whole program.
+        failure = std::current_exception();
+      }
       hold.lock();
+      if (failure && !failure_) failure_ = failure;
       free_.push_back(std::move(block));
       changed_.notify_all();
     }
@@ -181,6 +193,7 @@ class WriteBehind {
   std::vector<OutputBlock> free_;
   int made_ = 0;
   State state_ = State::kRunning;
+  std::exception_ptr failure_;
   std::thread thread_;
 };
 
