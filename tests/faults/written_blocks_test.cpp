@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -56,14 +57,35 @@ std::uint64_t ThreadsOfThisProcess() {
   return threads;
 }
 
+// ThreadSanitizer keeps the task of a joined thread asleep, so there the count says nothing.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kJoinedThreadsGo = false;
+#else
+constexpr bool kJoinedThreadsGo = true;
+#endif
+
+// A joined thread can still be listed for a moment after the join returns, while the system
+// takes it away; one that was never joined stays.
+std::uint64_t ThreadsOnceSettled(std::uint64_t expected) {
+  std::uint64_t threads = ThreadsOfThisProcess();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (threads > expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    threads = ThreadsOfThisProcess();
+  }
+  return threads;
+}
+
 // A run in a child, and what it showed, whether it opened the viewer and how many threads the
-// child had once it returned; prepare runs first and says whether the child may start threads.
+// child had before it and once it returned (a sanitizer may have one of its own); prepare runs
+// first and says whether the child may start threads.
 struct ChildReport {
   bool completed = false;
   std::string failure;
   GenerationOutcome::Kind kind = GenerationOutcome::Kind::kWritten;
   std::vector<std::u16string> shown;
   std::uint64_t opened = 0;
+  std::uint64_t threads_before = 0;
   std::uint64_t threads_after = 0;
   bool threads_allowed = true;
 };
@@ -75,11 +97,13 @@ ChildReport RunReported(const GenerationInput& input, OutputFolderService& outpu
     test_support::FakeMessages messages;
     test_support::FakeViewer viewer;
     GenerationServices services{messages, viewer, output_folder};
+    const std::uint64_t threads_before = ThreadsOfThisProcess();
     const GenerationOutcome outcome = RunGeneration(input, services);
     std::string report;
     test_support::PutNumber(report, static_cast<std::uint64_t>(outcome.kind));
     test_support::PutNumber(report, viewer.opened.size());
-    test_support::PutNumber(report, ThreadsOfThisProcess());
+    test_support::PutNumber(report, threads_before);
+    test_support::PutNumber(report, ThreadsOnceSettled(threads_before));
     test_support::PutNumber(report, threads_allowed ? 1 : 0);
     test_support::PutNumber(report, messages.shown.size());
     for (const ShownMessage& m : messages.shown) {
@@ -94,8 +118,8 @@ ChildReport RunReported(const GenerationInput& input, OutputFolderService& outpu
   }
   test_support::ReportReader reader(process.report);
   std::uint64_t kind = 0, allowed = 0, count = 0;
-  if (!reader.Number(kind) || !reader.Number(run.opened) || !reader.Number(run.threads_after) ||
-      !reader.Number(allowed) || !reader.Number(count)) {
+  if (!reader.Number(kind) || !reader.Number(run.opened) || !reader.Number(run.threads_before) ||
+      !reader.Number(run.threads_after) || !reader.Number(allowed) || !reader.Number(count)) {
     run.failure = "the run's report is incomplete";
     return run;
   }
@@ -133,7 +157,9 @@ TEST_P(StoppedAfterBlocksWereWritten, LeavesNoFileAndNoThread) {
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWarning);
   EXPECT_THAT(run.shown, ElementsAre(c.warning));
-  EXPECT_EQ(run.threads_after, 1u) << "a thread of the run outlived it";
+  if (kJoinedThreadsGo) {
+    EXPECT_EQ(run.threads_after, run.threads_before) << "a thread of the run outlived it";
+  }
   EXPECT_EQ(run.opened, 0u);
   EXPECT_EQ(test_support::ReadBytes(Output()), test_support::kEarlierOutput);
   EXPECT_THAT(ProgramFolderEntries(), ElementsAre("tmp.txt"));
@@ -185,7 +211,7 @@ TEST_P(ManyMegabytesOfEvents, AreWrittenWholeAndInOrderWithOrWithoutAThread) {
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWritten);
   EXPECT_THAT(run.shown, ::testing::IsEmpty());
   EXPECT_EQ(run.opened, 1u);
-  EXPECT_EQ(run.threads_after, 1u);
+  if (kJoinedThreadsGo) EXPECT_EQ(run.threads_after, run.threads_before);
   // Compared whole, a 10 MB mismatch would fill the log: where it differs is enough.
   const std::string written = test_support::ReadBytes(Output());
   const std::string expected = EventsOfManyLines();
