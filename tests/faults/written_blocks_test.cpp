@@ -211,7 +211,9 @@ TEST_P(ManyMegabytesOfEvents, AreWrittenWholeAndInOrderWithOrWithoutAThread) {
   EXPECT_EQ(run.kind, GenerationOutcome::Kind::kWritten);
   EXPECT_THAT(run.shown, ::testing::IsEmpty());
   EXPECT_EQ(run.opened, 1u);
-  if (kJoinedThreadsGo) EXPECT_EQ(run.threads_after, run.threads_before);
+  if (kJoinedThreadsGo) {
+    EXPECT_EQ(run.threads_after, run.threads_before);
+  }
   // Compared whole, a 10 MB mismatch would fill the log: where it differs is enough.
   const std::string written = test_support::ReadBytes(Output());
   const std::string expected = EventsOfManyLines();
