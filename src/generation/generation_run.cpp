@@ -159,7 +159,9 @@ class WriteBehind {
   }
 
  private:
-  static constexpr int kSpareBlocks = 2;
+  // One block written while the next is filled: with a second spare one the whole-process lines
+  // took 0.89 to 1.06 of this one's time, within the spread of the timings, and a megabyte more.
+  static constexpr int kSpareBlocks = 1;
   enum class State { kRunning, kFinishing, kDropped };
 
   void Run() {
