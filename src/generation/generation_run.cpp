@@ -2,14 +2,19 @@
 #include "generation_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -80,6 +85,120 @@ std::u16string LostNotice(std::size_t count, std::int64_t line, const std::u16st
          u" 個あります（最初は " + Digits(line) + u" 行目の「" + first + u"」）。";
 }
 
+// The whole megabytes of the events go to the file on a thread of its own while the next ones
+// are put together: the kernel's copy into the page cache is about half of a large run. Nothing
+// of it shows: the output is written in the same pieces and order, a failed write is recorded by
+// the FileReplacement as on one thread and reported only by its Commit, after the remaining
+// lines were checked; Finish hands the output back before anything else touches it, and a run
+// that ends early drops what was not written yet and waits for the write under way, so the
+// temporary file is gone when the run returns. Where no thread can be started, the writes are
+// made on the caller's thread.
+class WriteBehind {
+ public:
+  WriteBehind(FileReplacement& output, std::size_t capacity)
+      : output_(output), capacity_(capacity) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread for this run (a limit on processes, no memory for its stack): the writes are
+      // made on the caller's thread.
+    }
+  }
+  ~WriteBehind() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      state_ = State::kDropped;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // Writes the first `whole` bytes of the block, which keeps the rest.
+  void Write(OutputBlock& block, std::size_t whole) {
+    if (!thread_.joinable()) {
+      output_.Write(block.bytes().substr(0, whole));
+      block.DropFront(whole);
+      return;
+    }
+    OutputBlock next;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      // A fixed number of blocks, so memory stays the same however slow the file is.
+      changed_.wait(hold, [&] { return !free_.empty() || made_ < kSpareBlocks; });
+      if (failure_) std::rethrow_exception(failure_);
+      if (free_.empty()) {
+        ++made_;
+      } else {
+        next = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    next.clear();
+    next.Room(capacity_);
+    next.Append(block.bytes().substr(whole));
+    block.End(block.Room(0) - (block.size() - whole));
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      full_.push_back(std::move(block));
+    }
+    changed_.notify_all();
+    block = std::move(next);
+  }
+
+  // Once every block handed over is written; the output is the caller's again.
+  void Finish() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      state_ = State::kFinishing;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  // One block written while the next is filled: with a second spare one the whole-process lines
+  // took 0.89 to 1.06 of this one's time, within the spread of the timings, and a megabyte more.
+  static constexpr int kSpareBlocks = 1;
+  enum class State { kRunning, kFinishing, kDropped };
+
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [&] { return state_ != State::kRunning || !full_.empty(); });
+      if (state_ == State::kDropped || full_.empty()) return;
+      OutputBlock block = std::move(full_.front());
+      full_.pop_front();
+      hold.unlock();
+      std::exception_ptr failure;
+      try {
+        output_.Write(block.bytes());
+      } catch (...) {
+        // No memory for the text of a failed write: the run ends with it at the next hand-over,
+        // as it would have at this write, instead of the whole program.
+        failure = std::current_exception();
+      }
+      hold.lock();
+      if (failure && !failure_) failure_ = failure;
+      free_.push_back(std::move(block));
+      changed_.notify_all();
+    }
+  }
+
+  FileReplacement& output_;
+  const std::size_t capacity_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<OutputBlock> full_;
+  std::vector<OutputBlock> free_;
+  int made_ = 0;
+  State state_ = State::kRunning;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
 // The run learns the CSV file's format as it reads (text_format.h): a reading that meets bytes
 // its format cannot hold ends with the format they show instead, and the file is read again.
 using PassResult = std::variant<GenerationOutcome, TextFormat>;
@@ -115,13 +234,14 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
     assembler.TakeLinesWithMarkers();
   }
   // The events of about a megabyte of lines go to the file at a time, so memory stays the same
-  // however many events there are. All on this thread: a writer or an assembler of their own
-  // saved less than the spread of the timings and cost a third more processor time (see
-  // scripts/bench), and every outcome keeps its order without being handed over.
+  // however many events there are; the writes overlap the assembly of the next ones
+  // (WriteBehind), which took a fifth to a third off the whole process of the benchmark's runs.
   constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
   OutputBlock block;
   block.Room(kBlockCapacity);
   block.Append("\r\n");  // the empty entry at index 0
+  std::optional<WriteBehind> writer;
+  if (!check_only) writer.emplace(output, kBlockCapacity);
   static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
   std::string_view line;
   ScannedFields fields;
@@ -202,9 +322,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
       // Whole megabytes only, the rest kept for the next write: events end anywhere, and writes
       // that end anywhere cost Linux's page cache (large folios on ext4) about an eighth more
       // time than writes that keep the end of the file aligned.
-      const std::size_t whole = block.size() - block.size() % FileReplacement::kBufferSize;
-      output.Write(block.bytes().substr(0, whole));
-      block.DropFront(whole);
+      writer->Write(block, block.size() - block.size() % FileReplacement::kBufferSize);
     }
   }
   if (csv.failed()) return Notice(csv.error());
@@ -213,6 +331,7 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
   if (check_only) return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, {}};
   csv.Close();
+  writer->Finish();
   output.Write(block.bytes());
   if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
   GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output.target()};
