@@ -129,6 +129,7 @@ inline void CopyAscii(const unsigned char* in, std::size_t& i, std::size_t n, ch
 struct OtherCharacter {
   std::uint16_t bytes;
   std::uint32_t size;
+  bool valid;
 };
 #if defined(_MSC_VER) && !defined(__clang__)
 __declspec(noinline)
@@ -142,7 +143,7 @@ __attribute__((noinline))
   // Code page 932 holds nothing beyond the basic plane.
   const std::uint16_t bytes =
       !character.ok || cp > 0xFFFF ? Cp932Table::kLost : table[static_cast<char16_t>(cp)];
-  return {bytes, static_cast<std::uint32_t>(character.size)};
+  return {bytes, static_cast<std::uint32_t>(character.size), character.ok};
 }
 
 }  // namespace
@@ -194,7 +195,8 @@ void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
   out.resize(start + Cp932AsUtf8(bytes, out.data() + start));
 }
 
-std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost) {
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost,
+                              bool* valid_utf8) {
   const Cp932Table& table = Cp932Table::Get();
   const std::size_t start = out.size();
   // Never more bytes than the UTF-8 has; sixteen of room for the ASCII copies.
@@ -231,6 +233,7 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     }
     const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
     i += other.size;
+    if (!other.valid && valid_utf8 != nullptr) *valid_utf8 = false;
     if (other.bytes == Cp932Table::kLost) {
       *p++ = lost;
       ++lost_count;
@@ -266,7 +269,8 @@ const std::uint32_t* Cp932Utf8Entries() {
   return table.get();
 }
 
-std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count) {
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
+                            bool& valid_utf8) {
   const std::uint32_t* const entries = Cp932Utf8Entries();
   char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -302,6 +306,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
     }
     const Utf8Character character = NextUtf8Character(in + i, n - i);
     i += character.size;
+    if (!character.ok) valid_utf8 = false;
     // Code page 932 holds nothing beyond the basic plane, nor bytes that are no character.
     const std::uint32_t entry =
         character.ok && character.code_point <= 0xFFFF ? entries[character.code_point] : 0;
@@ -320,7 +325,8 @@ std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char 
   const std::size_t start = out.size();
   out.resize(start + Utf8AsCp932Utf8Room(utf8.size()));
   std::size_t lost_count = 0;
-  out.resize(start + Utf8AsCp932Utf8(utf8, out.data() + start, lost, lost_count));
+  bool valid_utf8 = true;
+  out.resize(start + Utf8AsCp932Utf8(utf8, out.data() + start, lost, lost_count, valid_utf8));
   return lost_count;
 }
 
