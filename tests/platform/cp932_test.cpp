@@ -297,6 +297,28 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
   }
 }
 
+// Runs of 15 to 33 two-byte characters, single bytes or ASCII, near the widths of the vectors,
+// then a lead byte cut by the end, a byte that is no character or one that starts no pair.
+TEST(Cp932AsUtf8, RunsAreTheDecodedTextWhereverTheyEnd) {
+  // 東, ＃, ①, 髙, ｱ (a single byte), a; then a lead byte without a trail byte, FD, FF.
+  const std::string units[] = {"\x93\x8c", "\x81\x94", "\x87\x40", "\xfb\xfc", "\xb1", "a"};
+  const std::string endings[] = {"", "\x82", "\x82\x0d", "\xfd", "\xff", "\x81\x7f", "b", "\xb1"};
+  for (const std::size_t run : {15, 16, 17, 31, 32, 33}) {
+    for (const std::string& unit : units) {
+      for (const std::string& ending : endings) {
+        for (const std::size_t shift : {0, 1}) {
+          std::string bytes(shift, 'c');
+          for (std::size_t k = 0; k < run; ++k) bytes += unit;
+          bytes += ending;
+          std::string utf8;
+          AppendCp932AsUtf8(bytes, utf8);
+          EXPECT_EQ(utf8, Utf16ToUtf8(DecodeCp932(bytes))) << bytes.size();
+        }
+      }
+    }
+  }
+}
+
 TEST(Cp932AsUtf8, BytesThatAreNoCharacterAreReplacementCharacters) {
   for (const std::string bytes : {"a\xff",
                                   "\x82\x0d"
