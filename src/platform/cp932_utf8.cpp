@@ -38,8 +38,6 @@ class Utf8Table {
   std::uint32_t pair(unsigned char lead, unsigned char trail) const {
     return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
   }
-  // The same for the lead byte and the trail byte as one number, lead << 8 | trail.
-  std::uint32_t pair(std::uint16_t lead_trail) const { return pairs_[lead_trail]; }
 
   constexpr Utf8Table() {
     for (int b = 0; b < 256; ++b)
@@ -177,17 +175,14 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
       CopyAscii(in, i, n, p);
       continue;
     }
-    // Runs of two-byte characters first: they are most of a Japanese text's other bytes. The two
-    // bytes are read as one word and looked up at once; the table holds nothing for a first byte
-    // that starts no pair, so a single byte ends the run as a byte that is no character does.
-    for (; i + 1 < n; i += 2) {
-      std::uint16_t word;
-      std::memcpy(&word, in + i, 2);
-      const std::uint32_t two = table.pair(static_cast<std::uint16_t>(word << 8 | word >> 8));
-      if (two == 0) break;
-      p = Put(p, two);
+    // Two-byte characters first: they are most of a Japanese text's other bytes.
+    if (i + 1 < n) {
+      if (const std::uint32_t two = table.pair(in[i], in[i + 1]); two != 0) {
+        p = Put(p, two);
+        i += 2;
+        continue;
+      }
     }
-    if (i >= n || in[i] < 0x80) continue;
     // Before the single bytes: the marker may be one of them.
     if (in[i] == kept_marker) {
       *p++ = static_cast<char>(in[i++]);
