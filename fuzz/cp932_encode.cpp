@@ -4,14 +4,16 @@
 // of its characters one by one (a surrogate pair is one character, which code page 932 cannot
 // hold), each character is "?" or one or two bytes that read back as one character; a marker can
 // stand for the "?" of a lost character instead, and the bytes convert to UTF-8 character for
-// character.
+// character. The input's bytes themselves are a line of a UTF-8 CSV too.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "check.h"
 #include "fuzz_text.h"
 #include "platform/cp932.h"
+#include "platform/text_format.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -87,5 +89,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(mogurappa::AppendUtf8AsCp932Utf8(mogurappa::Utf16ToUtf8(text), direct, '\xFF') ==
              lost);
   FUZZ_CHECK(direct == direct_expected);
+
+  // The input's own bytes as a line of a UTF-8 CSV, valid or not: both conversions find what is
+  // no UTF-8 as the watch over a whole file does, and give the bytes of the decoded text.
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  mogurappa::TextFormatWatch watch;
+  watch.Feed(raw);
+  watch.Finish();
+  bool valid = true;
+  std::string raw_cp932;
+  std::string raw_through_text;
+  const std::size_t raw_lost = mogurappa::AppendUtf8AsCp932(raw, raw_cp932, '\xFF', &valid);
+  FUZZ_CHECK(raw_lost ==
+             mogurappa::AppendEncodedCp932(mogurappa::Utf8ToUtf16(raw), raw_through_text, '\xFF'));
+  FUZZ_CHECK(raw_cp932 == raw_through_text);
+  FUZZ_CHECK(valid == watch.valid_utf8());
+  std::string raw_direct(mogurappa::Utf8AsCp932Utf8Room(size), '\0');
+  std::size_t raw_direct_lost = 0;
+  bool raw_direct_valid = true;
+  raw_direct.resize(mogurappa::Utf8AsCp932Utf8(raw, raw_direct.data(), '\xFF', raw_direct_lost,
+                                               raw_direct_valid));
+  FUZZ_CHECK(raw_direct_lost == raw_lost);
+  FUZZ_CHECK(raw_direct_valid == valid);
+  // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
+  if (raw.find("\xEF\xA3\xB3") == std::string_view::npos) {
+    std::string raw_expected(mogurappa::Cp932AsUtf8Room(raw_cp932.size()), '\0');
+    raw_expected.resize(mogurappa::Cp932AsUtf8(raw_cp932, raw_expected.data(), 0xFF));
+    FUZZ_CHECK(raw_direct == raw_expected);
+  }
   return 0;
 }

@@ -92,6 +92,103 @@ MOGURAPPA_ALWAYS_INLINE char* Put(char* to, const char* from, std::size_t size) 
   return to + size;
 }
 
+#ifdef MOGURAPPA_VECTORS_256
+// The bytes of a block of a line in UTF-8 that ScanUtf8 looks for, as masks of 64 bits.
+struct Utf8BlockMasks {
+  std::uint64_t delimiters = 0;
+  std::uint64_t hashes = 0;
+  std::uint64_t markers = 0;
+};
+constexpr std::size_t kUtf8Block = 64;
+static_assert(EventAssembler::kLineSlack >= kUtf8Block);
+
+struct Utf8Lanes256 {
+  MOGURAPPA_TARGET_256 static Utf8BlockMasks Classify(const unsigned char* p, int delimiter) {
+    Utf8BlockMasks masks;
+    const __m256i d = _mm256_set1_epi8(static_cast<char>(delimiter));
+    const __m256i h = _mm256_set1_epi8(static_cast<char>(kPlaceholderMarker));
+    const __m256i m = _mm256_set1_epi8(kLostMarker);
+    for (int k = 0; k < 2; ++k) {
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+      const int shift = 32 * k;
+      masks.delimiters |= static_cast<std::uint64_t>(
+                              static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, d))))
+                          << shift;
+      masks.hashes |= static_cast<std::uint64_t>(
+                          static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, h))))
+                      << shift;
+      masks.markers |= static_cast<std::uint64_t>(
+                           static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, m))))
+                       << shift;
+    }
+    return masks;
+  }
+};
+
+// The fields of a line in UTF-8 and their flags, 64 bytes at a time, as masks of the three bytes;
+// the slack after the line is read too, and its bytes are masked off. Most blocks hold only
+// delimiters, and no branch is taken per field. In the 256-bit code alone: the 128-bit code
+// would count the fields without POPCNT, by a call for each block, and its scan of 16 bytes at a
+// time takes fewer instructions than that.
+MOGURAPPA_TARGET_256 void ScanUtf8In256(const unsigned char* bytes, std::size_t size, int delimiter,
+                                        ScannedFields& fields) {
+  // Room for the fields of one more block, and for the last one.
+  constexpr std::size_t kRoom = kUtf8Block + 1;
+  std::uint8_t open_flags = 0;  // of the field still open
+  std::size_t begin = 0;
+  std::size_t count = 0;
+  if (fields.size() < kRoom) fields.resize(kRoom);
+  for (std::size_t base = 0; base < size; base += kUtf8Block) {
+    const Utf8BlockMasks masks = Utf8Lanes256::Classify(bytes + base, delimiter);
+    const std::size_t left = size - base;
+    const std::uint64_t valid =
+        left >= kUtf8Block ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    // Without a delimiter, its vector holds the marker's byte.
+    const std::uint64_t delimiters = masks.delimiters & (delimiter >= 0 ? valid : 0);
+    const std::uint64_t hashes = masks.hashes & valid;
+    const std::uint64_t markers = masks.markers & valid;
+
+    if (fields.size() - count < kRoom) fields.resize(2 * fields.size());
+    ScannedField* const first = fields.data() + count;
+    // Eight fields at a time, whether the block has them or not, as the scan of code page 932
+    // lines does: what is written past the last one is room, overwritten later or cut off.
+    ScannedField* out = first;
+    auto at = static_cast<std::uint32_t>(begin);
+    for (std::uint64_t rest = delimiters; rest != 0; out += 8) {
+      for (int j = 0; j < 8; ++j) {
+        const auto stop =
+            static_cast<std::uint32_t>(base + static_cast<unsigned>(std::countr_zero(rest)));
+        out[j] = {at, stop, 0};
+        at = stop + 1;
+        rest &= rest - 1;
+      }
+    }
+    out = first + std::popcount(delimiters);
+    if (delimiters != 0) begin = base + static_cast<unsigned>(64 - std::countl_zero(delimiters));
+    if (open_flags != 0 && out != first) {
+      first->flags = open_flags;
+      open_flags = 0;
+    }
+    // A "#" or a lost character is rare: each is put in its field afterwards, found by the
+    // delimiters before it.
+    for (std::uint64_t rest = hashes | markers; rest != 0; rest &= rest - 1) {
+      const std::uint64_t bit = rest & (~rest + 1);
+      const std::uint8_t flag = (hashes & bit) != 0 ? kHasHash : kNeedsConversion;
+      ScannedField* const field = first + std::popcount(delimiters & (bit - 1));
+      if (field < out) {
+        field->flags |= flag;
+      } else {
+        open_flags |= flag;
+      }
+    }
+    count = static_cast<std::size_t>(out - fields.data());
+  }
+  fields[count++] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size),
+                     open_flags};
+  fields.resize(count);
+}
+#endif
+
 }  // namespace
 
 char* OutputBlock::Room(std::size_t n) {
@@ -145,6 +242,7 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
   utf8_ = encoding == OutputEncoding::kUtf8;
 #ifdef MOGURAPPA_VECTORS_256
   if (width == VectorWidth::k256) put_steps_ = PutStepsWide;
+  wide_scan_ = width == VectorWidth::k256;
 #else
   (void)width;
 #endif
@@ -189,6 +287,9 @@ void EventAssembler::ScanUtf8(std::string_view line, ScannedFields& fields) cons
   const int delimiter = DelimiterByte(delimiter_);
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
+#ifdef MOGURAPPA_VECTORS_256
+  if (wide_scan_) return ScanUtf8In256(bytes, size, delimiter, fields);
+#endif
   std::uint8_t flags = 0;
   std::size_t begin = 0;
   const auto take = [&](std::size_t i) {

@@ -149,6 +149,8 @@ class EventAssembler {
   FieldScanner scanner_;
   // PutSteps, or the same in the widest vectors the processor has.
   PutStepsFunction put_steps_ = PutSteps;
+  // ScanUtf8 in 64-byte blocks of 256-bit vectors.
+  bool wide_scan_ = false;
 
   // Bytes to copy: per field for the line being assembled (one more, empty, for the steps
   // without a slot), and per troubled stretch.

@@ -233,6 +233,11 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
   } else if (utf8) {
     assembler.TakeLinesWithMarkers();
   }
+  // The conversion of every line below looks at each of its bytes and finds what is no UTF-8, so
+  // the watch need not look at them again. That a file is no UTF-8 is then found at its line, not
+  // as soon as the block that holds it is read; the outcome is the same, since the lines in front
+  // warn alike in either encoding and nothing of this reading is kept.
+  if (utf8) csv.CheckLinesForUtf8();
   // The events of about a megabyte of lines go to the file at a time, so memory stays the same
   // however many events there are; the writes overlap the assembly of the next ones
   // (WriteBehind), which took a fifth to a third off the whole process of the benchmark's runs.
@@ -278,14 +283,24 @@ PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat
         in_utf8 = std::make_unique_for_overwrite<char[]>(in_utf8_room);
       }
       std::size_t lost = 0;
-      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8.get(), kLostMarker, lost);
+      bool valid = true;
+      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8.get(), kLostMarker, lost, valid);
+      if (!valid) {
+        csv.LineNotUtf8();
+        if (format_now() != format) return format_now();
+      }
       std::memset(in_utf8.get() + size, 0, EventAssembler::kLineSlack);
       line = std::string_view(in_utf8.get(), size);
     } else if (utf8) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded.clear();
-      const std::size_t lost = AppendUtf8AsCp932(line, transcoded, kLostMarker);
+      bool valid = true;
+      const std::size_t lost = AppendUtf8AsCp932(line, transcoded, kLostMarker, &valid);
+      if (!valid) {
+        csv.LineNotUtf8();
+        if (format_now() != format) return format_now();
+      }
       const std::size_t size = transcoded.size();
       if (lost > 0 ? static_cast<std::size_t>(
                          std::count(transcoded.begin(), transcoded.end(), kLostMarker)) != lost

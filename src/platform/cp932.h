@@ -24,8 +24,11 @@ std::string EncodeCp932(std::u16string_view text);
 std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost = '?');
 
 // UTF-8 bytes in code page 932: the same as AppendEncodedCp932(Utf8ToUtf16(utf8), out, lost),
-// through a table, for a CSV saved in UTF-8.
-std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost = '?');
+// through a table, for a CSV saved in UTF-8. Bytes that are no valid UTF-8 set *valid_utf8 to
+// false, where it is given: the conversion looks at every byte anyway, so a reader need not check
+// them again for the file's format.
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost = '?',
+                              bool* valid_utf8 = nullptr);
 // UTF-8 bytes as the UTF-8 of the code page 932 text they become, in one pass: the bytes that
 // Cp932AsUtf8 makes of AppendUtf8AsCp932's, `lost` (a byte that is never part of UTF-8, such as
 // 0xFF) written as it is for each character that is lost; returns how many. A CSV in UTF-8 for
@@ -34,9 +37,11 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
 std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char lost);
 // The same into a buffer of at least Utf8AsCp932Utf8Room(utf8.size()) bytes, unfilled: a character
 // of two bytes may become one of three (the look-alike U+00A2 does), and the copies store four
-// and sixteen bytes at a time. Returns the bytes written; lost_count grows by the characters lost.
+// and sixteen bytes at a time. Returns the bytes written; lost_count grows by the characters lost,
+// and valid_utf8 becomes false where bytes are no valid UTF-8 (as for AppendUtf8AsCp932).
 constexpr std::size_t Utf8AsCp932Utf8Room(std::size_t bytes) { return 2 * bytes + 16; }
-std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count);
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
+                            bool& valid_utf8);
 
 // The characters of the text that code page 932 cannot hold (a surrogate pair is one), each once,
 // in the order they first appear; at most `most` of them.

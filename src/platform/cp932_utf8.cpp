@@ -116,10 +116,25 @@ inline void CopyAscii(const unsigned char* in, std::size_t& i, std::size_t n, ch
     const std::size_t ascii = others == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(others));
     i += ascii;
     p += ascii;
-    if (ascii < 16) break;
+    // Stopped by a byte beyond ASCII, which the byte loop below would only look at again.
+    if (ascii < 16) return;
   }
 #endif
   while (i < n && in[i] < 0x80) *p++ = static_cast<char>(in[i++]);
+}
+
+// The code point of the character of three bytes at `at`, of which four bytes are read as one
+// word, its continuation bytes and the E of its first byte checked at once; 0 where that is not
+// there, or the code point is under U+1000 (E0's overlong forms among them), where code page 932
+// holds no character of three bytes. Where none is, or the tables hold none (the surrogates), the
+// loops leave it to NextUtf8Character, as they do with the last three bytes of a line.
+inline std::uint32_t ThreeByteCharacter(const unsigned char* at) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  if ((word & 0xC0C0F0) != 0x8080E0) return 0;
+  const std::uint32_t c = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+  return c >= 0x1000 ? c : 0;
 }
 
 // One character that the loop below does not take at once, by the rules Utf8ToUtf16 reads it by:
@@ -129,6 +144,7 @@ inline void CopyAscii(const unsigned char* in, std::size_t& i, std::size_t n, ch
 struct OtherCharacter {
   std::uint16_t bytes;
   std::uint32_t size;
+  bool valid;
 };
 #if defined(_MSC_VER) && !defined(__clang__)
 __declspec(noinline)
@@ -142,7 +158,7 @@ __attribute__((noinline))
   // Code page 932 holds nothing beyond the basic plane.
   const std::uint16_t bytes =
       !character.ok || cp > 0xFFFF ? Cp932Table::kLost : table[static_cast<char16_t>(cp)];
-  return {bytes, static_cast<std::uint32_t>(character.size)};
+  return {bytes, static_cast<std::uint32_t>(character.size), character.ok};
 }
 
 }  // namespace
@@ -194,7 +210,8 @@ void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
   out.resize(start + Cp932AsUtf8(bytes, out.data() + start));
 }
 
-std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost) {
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost,
+                              bool* valid_utf8) {
   const Cp932Table& table = Cp932Table::Get();
   const std::size_t start = out.size();
   // Never more bytes than the UTF-8 has; sixteen of room for the ASCII copies.
@@ -209,28 +226,24 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
       CopyAscii(in, i, n, p);
       continue;
     }
-    // A character of three bytes, as every kana and kanji is, when it is plainly one: neither
-    // the first bytes whose second byte has a narrower range, nor cut by the end.
-    const unsigned char b0 = in[i];
-    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
-        (in[i + 2] & 0xC0) == 0x80) {
-      const auto c =
-          static_cast<char16_t>((b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
-      i += 3;
-      const std::uint16_t bytes = table[c];
-      if (bytes == Cp932Table::kLost) {
-        *p++ = lost;
-        ++lost_count;
-      } else if (bytes < 0x100) {
+    // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
+    // goes below, lost characters and surrogates among them.
+    for (; i + 4 <= n; i += 3) {
+      const std::uint32_t c = ThreeByteCharacter(in + i);
+      if (c == 0) break;
+      const std::uint16_t bytes = table[static_cast<char16_t>(c)];
+      if (bytes == Cp932Table::kLost) break;
+      if (bytes < 0x100) {
         *p++ = static_cast<char>(bytes);
       } else {
         *p++ = static_cast<char>(bytes >> 8);
         *p++ = static_cast<char>(bytes & 0xFF);
       }
-      continue;
     }
+    if (i >= n || in[i] < 0x80) continue;
     const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
     i += other.size;
+    if (!other.valid && valid_utf8 != nullptr) *valid_utf8 = false;
     if (other.bytes == Cp932Table::kLost) {
       *p++ = lost;
       ++lost_count;
@@ -266,7 +279,8 @@ const std::uint32_t* Cp932Utf8Entries() {
   return table.get();
 }
 
-std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count) {
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
+                            bool& valid_utf8) {
   const std::uint32_t* const entries = Cp932Utf8Entries();
   char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -277,31 +291,19 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
       CopyAscii(in, i, n, p);
       continue;
     }
-    // Runs of characters of three bytes, as every kana and kanji is, when each is plainly one:
-    // neither the first bytes whose second byte has a narrower range, nor cut by the end.
-    for (; i + 2 < n; i += 3) {
-      const unsigned char b0 = in[i];
-      if (b0 < 0xE1 || b0 > 0xEF || b0 == 0xED ||
-          (((in[i + 1] & 0xC0) ^ 0x80) | ((in[i + 2] & 0xC0) ^ 0x80)) != 0) {
-        break;
-      }
-      const std::uint32_t entry =
-          entries[(b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F)];
-      if (entry == 0) {
-        *p++ = lost;
-        ++lost_here;
-      } else {
-        p = Put(p, entry);
-      }
+    // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
+    // goes below, lost characters and surrogates among them.
+    for (; i + 4 <= n; i += 3) {
+      const std::uint32_t c = ThreeByteCharacter(in + i);
+      if (c == 0) break;
+      const std::uint32_t entry = entries[c];
+      if (entry == 0) break;
+      p = Put(p, entry);
     }
     if (i >= n || in[i] < 0x80) continue;
-    const unsigned char b0 = in[i];
-    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
-        (in[i + 2] & 0xC0) == 0x80) {
-      continue;  // taken by the loop above
-    }
     const Utf8Character character = NextUtf8Character(in + i, n - i);
     i += character.size;
+    if (!character.ok) valid_utf8 = false;
     // Code page 932 holds nothing beyond the basic plane, nor bytes that are no character.
     const std::uint32_t entry =
         character.ok && character.code_point <= 0xFFFF ? entries[character.code_point] : 0;
@@ -320,7 +322,8 @@ std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char 
   const std::size_t start = out.size();
   out.resize(start + Utf8AsCp932Utf8Room(utf8.size()));
   std::size_t lost_count = 0;
-  out.resize(start + Utf8AsCp932Utf8(utf8, out.data() + start, lost, lost_count));
+  bool valid_utf8 = true;
+  out.resize(start + Utf8AsCp932Utf8(utf8, out.data() + start, lost, lost_count, valid_utf8));
   return lost_count;
 }
 

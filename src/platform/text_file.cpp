@@ -11,7 +11,7 @@ namespace mogurappa {
 bool TextReader::Open(const std::filesystem::path& path) {
   pos_ = end_ = 0;
   block_offset_ = watched_ = 0;
-  eof_ = failed_ = false;
+  eof_ = failed_ = lines_checked_ = false;
   format_ = TextFormat();
   watch_ = TextFormatWatch();
   utf16_.reset();
@@ -53,7 +53,7 @@ bool TextReader::Fill() {
   const std::uint64_t block_end = block_offset_ + end_;
   if (block_end > watched_) {
     const std::size_t seen = static_cast<std::size_t>(watched_ - block_offset_);
-    watch_.Feed(std::string_view(block_.get() + seen, end_ - seen));
+    if (!lines_checked_) watch_.Feed(std::string_view(block_.get() + seen, end_ - seen));
     watched_ = block_end;
   }
   if (n == 0 && block_offset_ == watched_) watch_.Finish();
@@ -71,6 +71,7 @@ bool TextReader::Rewind() {
   pos_ = end_ = 0;
   block_offset_ = 0;
   eof_ = false;
+  lines_checked_ = false;
   utf16_.reset();
   return true;
 }

@@ -20,7 +20,8 @@ namespace mogurappa {
 // Reads a text file line by line, in large blocks. A line ends at CR LF, at a lone CR or at a
 // lone LF, whoever wrote the file and however its lines were added to. A last line without an
 // ending is still a line, a final line break gives no empty line after it, and an empty file has
-// no lines. Every byte read goes past watch(), for the rules that depend on the whole file.
+// no lines. Every byte read goes past watch(), for the rules that depend on the whole file, unless
+// the caller checks the lines itself (CheckLinesForUtf8).
 class TextReader {
  public:
   static constexpr std::size_t kBlockSize = 1 << 18;
@@ -46,6 +47,14 @@ class TextReader {
   void SetFormat(const TextFormat& format) { format_ = format; }
   const TextFormat& format() const { return format_; }
   const TextFormatWatch& watch() const { return watch_; }
+  // Until the next Rewind, the caller checks every line for UTF-8 itself, from the first line on
+  // (TextFormatWatch::LeaveToLines), and tells of one that is no valid UTF-8 by LineNotUtf8: the
+  // bytes are not shown to the watch a second time.
+  void CheckLinesForUtf8() {
+    lines_checked_ = true;
+    watch_.LeaveToLines();
+  }
+  void LineNotUtf8() { watch_.NotUtf8(); }
 
   // The next line's bytes, undecoded (in UTF-8 for a UTF-16 file). False at the end of the file
   // or on a failure (see failed()).
@@ -78,6 +87,7 @@ class TextReader {
   std::uint64_t watched_ = 0;       // bytes of the file shown to the watch
   bool eof_ = false;
   bool failed_ = false;
+  bool lines_checked_ = false;
   TextFormat format_;
   TextFormatWatch watch_;
   std::string scratch_;

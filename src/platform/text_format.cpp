@@ -76,6 +76,12 @@ void TextFormatWatch::Feed(std::string_view bytes) {
   }
 }
 
+void TextFormatWatch::LeaveToLines() {
+  need_ = 0;
+  low_ = 0x80;
+  high_ = 0xBF;
+}
+
 void TextFormatWatch::Finish() {
   if (need_ > 0) valid_ = false;
   finished_ = true;

@@ -42,6 +42,12 @@ class TextFormatWatch {
   void Finish();
   bool finished() const { return finished_; }
 
+  // From here on the one who reads the lines checks them for UTF-8, since its conversion looks at
+  // every byte anyway, and no bytes are fed; it says NotUtf8 for a line that is none. Every line
+  // must then be checked, from the first: a character the watch was inside of lies in one.
+  void LeaveToLines();
+  void NotUtf8() { valid_ = false; }
+
   bool valid_utf8() const { return valid_; }
   // A byte of 0x80 or above: some character beyond ASCII, which code page 932 and UTF-8 write
   // differently. A file of ASCII alone reads the same either way.

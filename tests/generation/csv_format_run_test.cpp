@@ -181,6 +181,64 @@ TEST_F(CsvFormatRun, AFileThatIsUtf8UpToItsLastLineIsCodePage932FromItsFirst) {
   EXPECT_THAT(messages_.shown, IsEmpty());
 }
 
+// The lines of a UTF-8 reading find for themselves what is no UTF-8, at their own line rather
+// than when the block that holds it is read: in the first line, in the last one several blocks
+// in, or cut at the very end; in either output. The file is code page 932 from its first line
+// all the same, and a line in front of the one that is no UTF-8 warns as it would in code page
+// 932, with nothing written.
+TEST_F(CsvFormatRun, BytesThatAreNoUtf8AtAnyLineMakeTheFileCodePage932FromItsFirst) {
+  std::string utf8_line;
+  for (int i = 0; i < 20; ++i) utf8_line += "\xE6\x9D\xB1\xE4\xBA\xAC";  // 東京 in UTF-8
+  utf8_line += ",x";
+  // Code page 932 characters each, that are no UTF-8: 東京, a lead byte and one continuation
+  // byte, an overlong form.
+  const std::string endings[] = {"\x93\x8c\x8b\x9e", "\xE3\x81", "\xC0\xAF"};
+  enum class Where { kFirstLine, kLastLine, kVeryEnd };
+  for (const std::string& ending : endings) {
+    ASSERT_EQ(DecodeCp932(ending).find(u'\uFFFD'), std::u16string::npos);
+    for (const Where where : {Where::kFirstLine, Where::kLastLine, Where::kVeryEnd}) {
+      std::vector<std::string> lines;
+      std::size_t size = 0;
+      for (; size < (1u << 20); size += utf8_line.size() + 2) lines.push_back(utf8_line);
+      if (where == Where::kFirstLine) {
+        lines.front() += ending;
+      } else {
+        lines.push_back(ending + ",x");
+      }
+      std::string csv;
+      std::string expected = "\r\n";
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        csv += lines[k];
+        if (where != Where::kVeryEnd || k + 1 < lines.size()) csv += "\r\n";
+        expected += Event(100 + static_cast<int>(k), EncodeCp932(DecodeCp932(lines[k])));
+      }
+      const auto name = [&] {
+        return std::to_string(static_cast<int>(where)) + ", " + std::to_string(ending.size());
+      };
+      EXPECT_EQ(Run(u"#1#,#2#", csv), expected) << name();
+      EXPECT_THAT(messages_.shown, IsEmpty()) << name();
+      std::string in_utf8;
+      AppendCp932AsUtf8(expected, in_utf8);
+      EXPECT_EQ(Run(u"#1#,#2#", csv, OutputEncoding::kUtf8), in_utf8) << name();
+      EXPECT_THAT(messages_.shown, IsEmpty()) << name();
+      if (where == Where::kFirstLine) continue;
+      // A line of three fields in front of the last.
+      lines[lines.size() - 3] += ",y";
+      csv.clear();
+      for (const std::string& line : lines) csv += line + "\r\n";
+      for (const OutputEncoding encoding : {OutputEncoding::kCp932, OutputEncoding::kUtf8}) {
+        EXPECT_EQ(Run(u"#1#,#2#", csv, encoding), "") << name();
+        EXPECT_THAT(messages_.shown,
+                    ElementsAre(ShownMessage{
+                        MessageKind::kWarning,
+                        u"最大置換番号#2#　と　CSVファイル" + Digits(lines.size() - 2) +
+                            u"行目の項目数3が一致していません。\r\n読込を中止します。"}))
+            << name();
+      }
+    }
+  }
+}
+
 // A CSV file saved on Windows, then extended with `echo 田中 >> names.csv`.
 TEST_F(CsvFormatRun, LinesAddedWithLfToACrLfFileAreLinesOfTheirOwn) {
   EXPECT_EQ(Run(u"名前=#1#", EncodeCp932(u"佐藤\r\n鈴木\n高橋\n田中\n")),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,67 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 
 using Random = test_support::SeededRandom;
+
+// A line already in UTF-8 (a UTF-8 CSV for UTF-8 events), scanned in every width the processor
+// has: its fields are where the delimiter's bytes cut it, flagged where they hold a "#" or the
+// marker of a lost character. Delimiters, "#" and markers on either side of a block's end, more
+// fields than a block has room for, fields across blocks, and random lines of them.
+TEST(EventAssemblerUtf8Scan, CutsAtTheDelimiterAndFlagsHashesAndLostCharacters) {
+  std::vector<std::string> lines = {
+      "",
+      std::string(63, 'a') + ",#",
+      std::string(63, 'a') + "#,",
+      std::string(64, 'a') + "\xFF,b",
+      std::string(64, ','),
+      std::string(130, ','),
+      "#" + std::string(70, 'b') + ",\xFF" + std::string(62, 'c') + "\t#",
+      std::string(127, 'd') + "\xFF",
+  };
+  Random random(33);
+  const std::string units[] = {"a", ",", "\t", "#", "\xFF", "\xE6\x9D\xB1", "\xC3\x97"};
+  for (int k = 0; k < 300; ++k) {
+    std::string line;
+    const std::size_t size = random.Below(300);
+    while (line.size() < size) line += units[random.Below(std::size(units))];
+    lines.push_back(line);
+  }
+  std::vector<VectorWidth> widths = {VectorWidth::k128};
+  if (WidestVectors() == VectorWidth::k256) widths.push_back(VectorWidth::k256);
+  for (const std::u16string delimiter : {u",", u"\t", u""}) {
+    for (const VectorWidth width : widths) {
+      EventAssembler assembler(u"#1#", 1, delimiter, OutputEncoding::kUtf8, width);
+      assembler.TakeLinesInUtf8();
+      for (const std::string& line : lines) {
+        std::vector<std::string> expected_fields;
+        std::vector<std::uint8_t> expected_flags;
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i <= line.size(); ++i) {
+          if (i < line.size() &&
+              (delimiter.empty() || line[i] != static_cast<char>(delimiter[0]))) {
+            continue;
+          }
+          const std::string field = line.substr(begin, i - begin);
+          expected_fields.push_back(field);
+          expected_flags.push_back(static_cast<std::uint8_t>(
+              (field.find('#') != std::string::npos ? kFieldHasHash : 0) |
+              (field.find('\xFF') != std::string::npos ? kFieldNeedsConversion : 0)));
+          begin = i + 1;
+        }
+        const std::string padded = line + std::string(EventAssembler::kLineSlack, '\0');
+        ScannedFields fields;
+        ASSERT_EQ(assembler.Scan(std::string_view(padded.data(), line.size()), fields),
+                  expected_fields.size())
+            << line.size();
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+          EXPECT_EQ(line.substr(fields[f].begin, fields[f].end - fields[f].begin),
+                    expected_fields[f])
+              << line.size() << ", field " << f;
+          EXPECT_EQ(fields[f].flags, expected_flags[f]) << line.size() << ", field " << f;
+        }
+      }
+    }
+  }
+}
 
 // Templates and fields made mostly of "#", digits and line breaks, with whole placeholders
 // thrown in, so that shared "#", joins across fields and placeholders brought in by fields

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/text_format.h"
 #include "platform/unicode.h"
 #include "support/printing.h"
 
@@ -244,6 +245,76 @@ TEST(Utf8AsCp932Utf8, IsTheCodePage932BytesInUtf8) {
       EXPECT_EQ(std::count(direct.begin(), direct.end(), '\xFF'),
                 static_cast<std::ptrdiff_t>(lost));
       EXPECT_NE(direct.find(marker_character), std::string::npos);
+    }
+  }
+}
+
+// A reader leaves the check for UTF-8 to the conversion of each line, which must find exactly
+// what the watch over a whole file finds: runs about as long as a vector of either width, from
+// any byte of a block on, then what is no UTF-8 right after them, or a character cut by the end.
+// The bytes come out as through the text, as for the inputs above.
+TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
+  std::vector<std::string> inputs = {kInvalidUtf8, "", "\xE6\x9D\xB1"};
+  for (const std::size_t run : {15, 16, 17, 31, 32, 33, 63, 64, 65}) {
+    // ASCII, a kanji, ×, a character beyond the basic plane, a lost one (鷗) and a look-alike.
+    for (const std::string unit :
+         {"a", "\xE6\x9D\xB1", "\xC3\x97", "\xF0\xA0\xAE\xB7", "\xE9\xB7\x97", "\xE3\x80\x9C"}) {
+      for (const std::string after : {"", "x", "\x80", "\xE6\x9D", "\xE6", "\xED\xA0\x80",
+                                      "\xC0\xAF", "\xE0\x9F\xBF", "\xFF", "\xF4\x90\x80\x80",
+                                      "\xE6\x9D"
+                                      "c"}) {
+        for (const std::size_t shift : {0, 1, 2}) {
+          std::string bytes(shift, 'b');
+          while (bytes.size() < shift + run) bytes += unit;
+          // A unit cut by the run's end, where the run's length is no whole number of units.
+          bytes.resize(shift + run);
+          inputs.push_back(bytes + after);
+        }
+      }
+    }
+  }
+  for (const std::string& utf8 : inputs) {
+    TextFormatWatch watch;
+    watch.Feed(utf8);
+    watch.Finish();
+    bool valid = true;
+    std::string cp932 = "kept";
+    std::string through_text = "kept";
+    const std::size_t lost = AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid);
+    EXPECT_EQ(lost, AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
+    EXPECT_EQ(cp932, through_text) << utf8.size();
+    EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
+
+    std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
+    std::size_t lost_direct = 0;
+    bool valid_direct = true;
+    direct.resize(Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct));
+    std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
+    expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
+    EXPECT_EQ(direct, expected) << utf8.size();
+    EXPECT_EQ(lost_direct, lost);
+    EXPECT_EQ(valid_direct, watch.valid_utf8()) << utf8.size();
+  }
+}
+
+// Runs of 15 to 33 two-byte characters, single bytes or ASCII, near the widths of the vectors,
+// then a lead byte cut by the end, a byte that is no character or one that starts no pair.
+TEST(Cp932AsUtf8, RunsAreTheDecodedTextWhereverTheyEnd) {
+  // 東, ＃, ①, 髙, ｱ (a single byte), a; then a lead byte without a trail byte, FD, FF.
+  const std::string units[] = {"\x93\x8c", "\x81\x94", "\x87\x40", "\xfb\xfc", "\xb1", "a"};
+  const std::string endings[] = {"", "\x82", "\x82\x0d", "\xfd", "\xff", "\x81\x7f", "b", "\xb1"};
+  for (const std::size_t run : {15, 16, 17, 31, 32, 33}) {
+    for (const std::string& unit : units) {
+      for (const std::string& ending : endings) {
+        for (const std::size_t shift : {0, 1}) {
+          std::string bytes(shift, 'c');
+          for (std::size_t k = 0; k < run; ++k) bytes += unit;
+          bytes += ending;
+          std::string utf8;
+          AppendCp932AsUtf8(bytes, utf8);
+          EXPECT_EQ(utf8, Utf16ToUtf8(DecodeCp932(bytes))) << bytes.size();
+        }
+      }
     }
   }
 }

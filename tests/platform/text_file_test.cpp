@@ -162,6 +162,32 @@ TEST(TextReader, RewindGivesTheLinesAgainInAnotherFormat) {
   EXPECT_THAT(lines, ElementsAre(u"é", u"b"));
 }
 
+// A reader whose caller checks the lines for UTF-8 itself shows the watch nothing more: a
+// character cut by the end of the block the watch saw last is the caller's to check, as are the
+// bytes that are no UTF-8 in the next block, until the caller says a line was none.
+TEST(TextReader, LeavesTheCheckForUtf8ToTheCallerWhenAsked) {
+  TempDir dir;
+  std::string bytes(TextReader::kBlockSize - 1, 'a');
+  bytes += "\xE6\x9D\xB1\n\xFF\n";
+  WriteBytes(dir / "in.txt", bytes);
+  for (const bool checked : {false, true}) {
+    TextReader reader;
+    ASSERT_TRUE(reader.Open(dir / "in.txt"));
+    EXPECT_EQ(reader.SkipMark(), std::nullopt);
+    EXPECT_EQ(reader.watch().Format(std::nullopt).encoding, TextFormat::Encoding::kUtf8);
+    if (checked) reader.CheckLinesForUtf8();
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLineInPlace(line)) lines.emplace_back(line);
+    EXPECT_THAT(lines, ElementsAre(bytes.substr(0, bytes.size() - 3), "\xFF"));
+    EXPECT_TRUE(reader.watch().finished());
+    EXPECT_EQ(reader.watch().Format(std::nullopt).encoding,
+              checked ? TextFormat::Encoding::kUtf8 : TextFormat::Encoding::kCp932);
+    reader.LineNotUtf8();
+    EXPECT_EQ(reader.watch().Format(std::nullopt).encoding, TextFormat::Encoding::kCp932);
+  }
+}
+
 TEST(ReadTextLine, LinesAcrossBlockBoundariesStayWhole) {
   TempDir dir;
   const std::size_t block = TextReader::kBlockSize;
