@@ -21,6 +21,7 @@
 #include "generation/event_assembler.h"
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
+#include "generation/vector_width.h"
 #include "platform/cp932.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
@@ -203,158 +204,218 @@ class WriteBehind {
 // its format cannot hold ends with the format they show instead, and the file is read again.
 using PassResult = std::variant<GenerationOutcome, TextFormat>;
 
+// The last bytes, tmp.txt replaced, and the notice of the characters written as "?".
+GenerationOutcome WriteLastAndReplace(FileReplacement& output, const OutputBlock& block,
+                                      std::size_t lost, std::int64_t first_lost_line,
+                                      const std::optional<std::u16string>& first_lost) {
+  output.Write(block.bytes());
+  if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
+  GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output.target()};
+  if (lost > 0) written.message = LostNotice(lost, first_lost_line, first_lost.value_or(u"?"));
+  return written;
+}
+
 // One reading of the CSV file in one format, to its end or its first warning, with tmp.txt
-// replaced only at the end.
+// replaced only at the end. Each line is taken into the form the assembler reads (TakeLine),
+// checked, made into its event (AppendLineEvent), and the events go out a megabyte at a time
+// (WriteWholeMegabytes); Finish makes the outcome.
 // check_only: the checks alone, with nothing written; a pass that finds nothing to stop the run
 // then ends with an outcome kWritten.
-PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format,
-                        bool check_only) {
-  csv.SetFormat(format);
-  const bool utf8 = LinesInUtf8(format.encoding);
+class CsvPass {
+ public:
+  CsvPass(const RunSetup& setup, TextReader& csv, const TextFormat& format, bool check_only)
+      : setup_(setup),
+        csv_(csv),
+        format_(format),
+        check_only_(check_only),
+        utf8_(LinesInUtf8(format.encoding)),
+        // UTF-8 for UTF-8: each line straight to the bytes the event holds, with no code page 932
+        // in between, which cost two more passes over every byte.
+        utf8_for_utf8_(utf8_ && setup.encoding == OutputEncoding::kUtf8),
+        output_(setup.target),
+        assembler_(setup.input.event_template, setup.count, setup.delimiter, setup.encoding) {
+    csv_.SetFormat(format);
+    // The events go straight to a temporary file that replaces tmp.txt only once every line has
+    // passed its checks. A failing write is not reported at once: the remaining lines are still
+    // checked, so that a bad line shows its own warning, as it would had nothing been written
+    // yet.
+    if (!check_only_) output_.Begin();
+    if (utf8_for_utf8_) {
+      assembler_.TakeLinesInUtf8();
+    } else if (utf8_) {
+      assembler_.TakeLinesWithMarkers();
+    }
+    // The conversion of every line looks at each of its bytes and finds what is no UTF-8, so
+    // the watch need not look at them again. That a file is no UTF-8 is then found at its line,
+    // not as soon as the block that holds it is read; the outcome is the same, since the lines in
+    // front warn alike in either encoding and nothing of this reading is kept.
+    if (utf8_) csv_.CheckLinesForUtf8();
+    // The events of about a megabyte of lines go to the file at a time, so memory stays the same
+    // however many events there are; the writes overlap the assembly of the next ones
+    // (WriteBehind), which took a fifth to a third off the whole process of the benchmark's runs.
+    block_.Room(kBlockCapacity);
+    block_.Append("\r\n");  // the empty entry at index 0
+    if (!check_only_) writer_.emplace(output_, kBlockCapacity);
+  }
+
+  PassResult Run() {
+    static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
+    std::string_view line;
+    while (csv_.ReadLineInPlace(line)) {
+      if (FormatChanged()) return FormatNow();
+      ++position_;
+      // Bytes of either encoding decode to no characters only when there are none.
+      if (line.empty()) {
+        ++empty_lines_pending_;
+        continue;
+      }
+      const std::string_view undecoded = line;
+      bool marker_character = false;
+      if (!TakeLine(line, marker_character)) return FormatNow();
+      const std::size_t field_count = assembler_.Scan(line, fields_);
+      if (field_count != static_cast<std::size_t>(setup_.count)) {
+        return Warning(FieldCountWarning(setup_.count, position_, field_count));
+      }
+      const std::int64_t event_number = setup_.start + position_ - 1;
+      if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position_));
+      any_event_ = true;
+      if (check_only_) continue;
+      AppendLineEvent(static_cast<int>(event_number), undecoded, line, marker_character);
+      WriteWholeMegabytes();
+    }
+    return Finish();
+  }
+
+ private:
+  static constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
+
   // The format the bytes seen so far show; the file is read ahead in blocks, so a byte that
   // changes it is seen before the lines in front of it are worked on. A mark decides alone. A
   // warning never waits for the end of the file: how the lines are cut and their fields do not
   // depend on the encoding, since a delimiter, a CR and an LF are one byte in both and never
   // part of a longer character.
-  const auto format_now = [&] { return format.mark ? format : csv.watch().Format(std::nullopt); };
-
-  // The events go straight to a temporary file that replaces tmp.txt only once every line has
-  // passed its checks. A failing write is not reported at once: the remaining lines are still
-  // checked, so that a bad line shows its own warning, as it would had nothing been written yet.
-  FileReplacement output(setup.target);
-  if (!check_only) output.Begin();
-  EventAssembler assembler(setup.input.event_template, setup.count, setup.delimiter,
-                           setup.encoding);
-  // UTF-8 for UTF-8: each line straight to the bytes the event holds, with no code page 932 in
-  // between, which cost two more passes over every byte.
-  const bool utf8_for_utf8 = utf8 && setup.encoding == OutputEncoding::kUtf8;
-  if (utf8_for_utf8) {
-    assembler.TakeLinesInUtf8();
-  } else if (utf8) {
-    assembler.TakeLinesWithMarkers();
+  TextFormat FormatNow() const {
+    return format_.mark ? format_ : csv_.watch().Format(std::nullopt);
   }
-  // The conversion of every line below looks at each of its bytes and finds what is no UTF-8, so
-  // the watch need not look at them again. That a file is no UTF-8 is then found at its line, not
-  // as soon as the block that holds it is read; the outcome is the same, since the lines in front
-  // warn alike in either encoding and nothing of this reading is kept.
-  if (utf8) csv.CheckLinesForUtf8();
-  // The events of about a megabyte of lines go to the file at a time, so memory stays the same
-  // however many events there are; the writes overlap the assembly of the next ones
-  // (WriteBehind), which took a fifth to a third off the whole process of the benchmark's runs.
-  constexpr std::size_t kBlockCapacity = 2 * FileReplacement::kBufferSize;
-  OutputBlock block;
-  block.Room(kBlockCapacity);
-  block.Append("\r\n");  // the empty entry at index 0
-  std::optional<WriteBehind> writer;
-  if (!check_only) writer.emplace(output, kBlockCapacity);
-  static_assert(TextReader::kLineSlack >= EventAssembler::kLineSlack);
-  std::string_view line;
-  ScannedFields fields;
-  std::string transcoded;
-  std::unique_ptr<char[]> in_utf8;
-  std::size_t in_utf8_room = 0;
-  std::u16string decoded;
-  std::int64_t position = 0;
-  std::int64_t empty_lines_pending = 0;
-  bool any_event = false;
-  // The first character written as "?", and the line of its event, found here from the text
-  // itself; the assembler counts them all.
-  std::optional<std::u16string> first_lost;
-  std::int64_t first_lost_line = 0;
-  std::vector<std::u16string> split;
-  while (csv.ReadLineInPlace(line)) {
-    if (format_now() != format) return format_now();
-    ++position;
-    // Bytes of either encoding decode to no characters only when there are none.
-    if (line.empty()) {
-      ++empty_lines_pending;
-      continue;
-    }
-    const std::string_view undecoded = line;
-    // A line in UTF-8 that holds the character whose byte is the marker.
-    bool marker_character = false;
-    if (utf8_for_utf8) {
+  bool FormatChanged() const { return FormatNow() != format_; }
+
+  // The line in the form the assembler reads, or false where its bytes showed the file to be in
+  // another format. marker_character: a line in UTF-8 that holds the character whose byte is the
+  // marker.
+  MOGURAPPA_ALWAYS_INLINE bool TakeLine(std::string_view& line, bool& marker_character) {
+    if (utf8_for_utf8_) {
       // A lost character becomes a marker, a byte never part of UTF-8: no placeholder or
       // delimiter contains it, just as none contains the character it stands for.
       // Into a buffer that is never filled first: the conversion writes every byte it keeps.
       const std::size_t room = Utf8AsCp932Utf8Room(line.size()) + EventAssembler::kLineSlack;
-      if (in_utf8_room < room) {
-        in_utf8_room = std::max(room, 2 * in_utf8_room);
-        in_utf8 = std::make_unique_for_overwrite<char[]>(in_utf8_room);
+      if (in_utf8_room_ < room) {
+        in_utf8_room_ = std::max(room, 2 * in_utf8_room_);
+        in_utf8_ = std::make_unique_for_overwrite<char[]>(in_utf8_room_);
       }
       std::size_t lost = 0;
       bool valid = true;
-      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8.get(), kLostMarker, lost, valid);
+      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8_.get(), kLostMarker, lost, valid);
       if (!valid) {
-        csv.LineNotUtf8();
-        if (format_now() != format) return format_now();
+        csv_.LineNotUtf8();
+        if (FormatChanged()) return false;
       }
-      std::memset(in_utf8.get() + size, 0, EventAssembler::kLineSlack);
-      line = std::string_view(in_utf8.get(), size);
-    } else if (utf8) {
+      std::memset(in_utf8_.get() + size, 0, EventAssembler::kLineSlack);
+      line = std::string_view(in_utf8_.get(), size);
+    } else if (utf8_) {
       // Into code page 932 first: what it cannot hold becomes a marker, which no placeholder or
       // delimiter contains, just as the character it stands for; so the passes find the same.
-      transcoded.clear();
+      transcoded_.clear();
       bool valid = true;
-      const std::size_t lost = AppendUtf8AsCp932(line, transcoded, kLostMarker, &valid);
+      const std::size_t lost = AppendUtf8AsCp932(line, transcoded_, kLostMarker, &valid);
       if (!valid) {
-        csv.LineNotUtf8();
-        if (format_now() != format) return format_now();
+        csv_.LineNotUtf8();
+        if (FormatChanged()) return false;
       }
-      const std::size_t size = transcoded.size();
+      const std::size_t size = transcoded_.size();
       if (lost > 0 ? static_cast<std::size_t>(
-                         std::count(transcoded.begin(), transcoded.end(), kLostMarker)) != lost
-                   : std::memchr(transcoded.data(), kLostMarker, size) != nullptr) {
+                         std::count(transcoded_.begin(), transcoded_.end(), kLostMarker)) != lost
+                   : std::memchr(transcoded_.data(), kLostMarker, size) != nullptr) {
         marker_character = true;
       }
-      transcoded.append(EventAssembler::kLineSlack, '\0');
-      line = std::string_view(transcoded.data(), size);
+      transcoded_.append(EventAssembler::kLineSlack, '\0');
+      line = std::string_view(transcoded_.data(), size);
     }
-    const std::size_t field_count = assembler.Scan(line, fields);
-    if (field_count != static_cast<std::size_t>(setup.count)) {
-      return Warning(FieldCountWarning(setup.count, position, field_count));
-    }
-    const std::int64_t event_number = setup.start + position - 1;
-    if (event_number > kMaxEventNumber) return Warning(OverflowWarning(position));
-    any_event = true;
-    if (check_only) continue;
+    return true;
+  }
+
+  MOGURAPPA_ALWAYS_INLINE void AppendLineEvent(int event_number, std::string_view undecoded,
+                                               std::string_view line, bool marker_character) {
     // Empty CSV lines become empty output lines only when an event follows them.
-    for (; empty_lines_pending > 0; --empty_lines_pending) block.Append("\r\n");
+    for (; empty_lines_pending_ > 0; --empty_lines_pending_) block_.Append("\r\n");
     if (marker_character) {
-      assembler.AppendEventOfText(static_cast<int>(event_number), Utf8ToUtf16(undecoded), block);
+      assembler_.AppendEventOfText(event_number, Utf8ToUtf16(undecoded), block_);
     } else {
-      assembler.AppendEvent(static_cast<int>(event_number), line, fields, block);
+      assembler_.AppendEvent(event_number, line, fields_, block_);
     }
-    if (!first_lost && assembler.lost_in_last_event() > 0) {
-      // Rare: the event itself, by the literal passes, for its first lost character in order.
-      decoded = utf8 ? Utf8ToUtf16(undecoded) : DecodeCp932(line);
-      SplitFields(decoded, setup.delimiter, split);
-      first_lost = FirstLostCharacter(ExpandEvent(
-          setup.input.event_template, static_cast<int>(event_number), split, setup.count));
-      first_lost_line = position;
+    if (!first_lost_ && assembler_.lost_in_last_event() > 0) {
+      NoteFirstLost(event_number, undecoded, line);
     }
-    if (block.size() >= FileReplacement::kBufferSize) {
+  }
+
+  // Rare: the event itself, by the literal passes, for its first lost character in order.
+  void NoteFirstLost(int event_number, std::string_view undecoded, std::string_view line) {
+    decoded_ = utf8_ ? Utf8ToUtf16(undecoded) : DecodeCp932(line);
+    SplitFields(decoded_, setup_.delimiter, split_);
+    first_lost_ = FirstLostCharacter(
+        ExpandEvent(setup_.input.event_template, event_number, split_, setup_.count));
+    first_lost_line_ = position_;
+  }
+
+  MOGURAPPA_ALWAYS_INLINE void WriteWholeMegabytes() {
+    if (block_.size() >= FileReplacement::kBufferSize) {
       // Whole megabytes only, the rest kept for the next write: events end anywhere, and writes
       // that end anywhere cost Linux's page cache (large folios on ext4) about an eighth more
       // time than writes that keep the end of the file aligned.
-      writer->Write(block, block.size() - block.size() % FileReplacement::kBufferSize);
+      writer_->Write(block_, block_.size() - block_.size() % FileReplacement::kBufferSize);
     }
   }
-  if (csv.failed()) return Notice(csv.error());
-  // The last block can still change the format: a character cut off at the very end.
-  if (format_now() != format) return format_now();
-  if (!any_event) return Notice(u"CSVファイルに空でない行が一つもありません。");
-  if (check_only) return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, {}};
-  csv.Close();
-  writer->Finish();
-  output.Write(block.bytes());
-  if (!output.Commit(FileReplacement::Durability::kNoSync)) return Notice(output.error());
-  GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output.target()};
-  if (assembler.lost_in_all_events() > 0) {
-    written.message =
-        LostNotice(assembler.lost_in_all_events(), first_lost_line, first_lost.value_or(u"?"));
+
+  PassResult Finish() {
+    if (csv_.failed()) return Notice(csv_.error());
+    // The last block can still change the format: a character cut off at the very end.
+    if (FormatChanged()) return FormatNow();
+    if (!any_event_) return Notice(u"CSVファイルに空でない行が一つもありません。");
+    if (check_only_) return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, {}};
+    csv_.Close();
+    writer_->Finish();
+    return WriteLastAndReplace(output_, block_, assembler_.lost_in_all_events(), first_lost_line_,
+                               first_lost_);
   }
-  return written;
+
+  const RunSetup& setup_;
+  TextReader& csv_;
+  const TextFormat& format_;
+  const bool check_only_;
+  const bool utf8_;
+  const bool utf8_for_utf8_;
+  FileReplacement output_;
+  EventAssembler assembler_;
+  OutputBlock block_;
+  // After the output: it is dropped, and its thread joined, before the output is.
+  std::optional<WriteBehind> writer_;
+  ScannedFields fields_;
+  std::string transcoded_;
+  std::unique_ptr<char[]> in_utf8_;
+  std::size_t in_utf8_room_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t empty_lines_pending_ = 0;
+  bool any_event_ = false;
+  // The first character written as "?", and the line of its event, found here from the text
+  // itself; the assembler counts them all.
+  std::optional<std::u16string> first_lost_;
+  std::int64_t first_lost_line_ = 0;
+  std::u16string decoded_;
+  std::vector<std::u16string> split_;
+};
+
+PassResult GeneratePass(const RunSetup& setup, TextReader& csv, const TextFormat& format,
+                        bool check_only) {
+  return CsvPass(setup, csv, format, check_only).Run();
 }
 
 // A spreadsheet chosen as the CSV file: its rows are the lines, each of as many fields as the
@@ -451,12 +512,9 @@ class SheetPass : public SheetRowSink {
     }
     if (overflow_row_ != 0) return Warning(OverflowWarning(overflow_row_));
     if (check_only_) return GenerationOutcome{GenerationOutcome::Kind::kWritten, {}, {}};
-    output_.Write(block_.bytes());
-    if (!output_.Commit(FileReplacement::Durability::kNoSync)) return Notice(output_.error());
-    GenerationOutcome written{GenerationOutcome::Kind::kWritten, {}, output_.target()};
-    const std::size_t lost = assembler_->lost_in_all_events() + lost_by_literal_passes_;
-    if (lost > 0) written.message = LostNotice(lost, first_lost_line_, first_lost_.value_or(u"?"));
-    return written;
+    return WriteLastAndReplace(output_, block_,
+                               assembler_->lost_in_all_events() + lost_by_literal_passes_,
+                               first_lost_line_, first_lost_);
   }
 
  private:
