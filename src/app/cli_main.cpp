@@ -3,7 +3,7 @@
 // mogurappa-cli, the console program: the commands that run without a window (--generate,
 // --help, --version), without Qt, for scripts and batch files. On Windows it is a console
 // program, so cmd and PowerShell wait for it and see its exit status.
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "platform/console.h"
 
 int main(int argc, char* argv[]) {

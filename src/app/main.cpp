@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/program_icon.h"
+#include "cli/command_line.h"
 #include "platform/console.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
