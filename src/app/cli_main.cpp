@@ -4,7 +4,7 @@
 // --help, --version), without Qt, for scripts and batch files. On Windows it is a console
 // program, so cmd and PowerShell wait for it and see its exit status.
 #include "cli/command_line.h"
-#include "platform/console.h"
+#include "cli/console.h"
 
 int main(int argc, char* argv[]) {
   mogurappa::SetProgramName(u"mogurappa-cli");

@@ -11,7 +11,7 @@
 #include "app/display_check.h"
 #include "app/program_icon.h"
 #include "cli/command_line.h"
-#include "platform/console.h"
+#include "cli/console.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"
 #include "platform_qt/qt_folder_memory.h"

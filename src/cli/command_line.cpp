@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/console.h"
+#include "cli/console.h"
 #include "platform/file_io.h"
 #include "platform/output_folder.h"
 #include "platform/program_folder.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "console.h"
-#include "unicode.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 

@@ -4,8 +4,8 @@
 #include <shellapi.h>
 
 #include "console.h"
-#include "cp932.h"
-#include "unicode.h"
+#include "platform/cp932.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 
