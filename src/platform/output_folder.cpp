@@ -3,8 +3,8 @@
 
 #include <system_error>
 
+#include "file_io.h"
 #include "output_folder_system.h"
-#include "text_file.h"
 #include "unicode.h"
 
 namespace mogurappa {
@@ -30,8 +30,8 @@ bool FolderTakesNewFiles(const std::filesystem::path& folder) {
   // The output file is written as a new temporary file beside it and then renamed; both need
   // exactly what this probe does. Permission bits alone would say yes to root in a read-only
   // folder, and no to nothing on a read-only or immutable file system.
-  FileReplacement probe(folder / ".mogurappa-probe");
-  const bool created = probe.Begin();
+  OutputFile probe;
+  const bool created = probe.AimAt(folder / ".mogurappa-probe") && probe.Open();
   probe.Abandon();
   return created;
 }
