@@ -7,7 +7,7 @@
 
 #include "generation/placeholders.h"
 #include "platform/file_io.h"
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 namespace mogurappa::bench {
 

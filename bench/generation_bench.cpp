@@ -30,7 +30,7 @@
 #include "baselines.h"
 #include "fake_services.h"
 #include "generation/generation_run.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 #include "workload.h"
 
 namespace mogurappa::bench {

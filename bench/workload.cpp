@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
 
 namespace mogurappa::bench {
 namespace {

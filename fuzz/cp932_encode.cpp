@@ -12,9 +12,9 @@
 
 #include "check.h"
 #include "fuzz_text.h"
-#include "platform/cp932.h"
-#include "platform/text_format.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
+#include "text/text_format.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "fuzz_text.h"
 #include "generation/event_assembler.h"
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
 #include "reference.h"
 #include "support/line_assembler.h"
+#include "text/cp932.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mogurappa::fuzz;

@@ -15,7 +15,7 @@
 
 #include "check.h"
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);

@@ -16,12 +16,12 @@
 #include "fuzz_text.h"
 #include "generation/generation_run.h"
 #include "generation/start_number.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
 #include "reference.h"
 #include "scratch_dir.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/fake_services.h"
+#include "text/cp932.h"
 
 namespace mogurappa::fuzz {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "generation/placeholder_syntax.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
 
 namespace mogurappa::fuzz {
 

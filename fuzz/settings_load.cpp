@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "check.h"
-#include "platform/cp932.h"
 #include "reference.h"
 #include "scratch_dir.h"
 #include "settings/settings_commands.h"
 #include "settings_reference.h"
 #include "support/fake_settings_window.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "check.h"
 #include "fuzz_text.h"
-#include "platform/cp932.h"
-#include "platform/cp932_stand_in.h"
 #include "platform/unicode.h"
 #include "reference.h"
 #include "scratch_dir.h"
 #include "settings/settings_commands.h"
 #include "settings_reference.h"
 #include "support/fake_settings_window.h"
+#include "text/cp932.h"
+#include "text/cp932_stand_in.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "check.h"
-#include "platform/cp932.h"
-#include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "reference.h"
 #include "scratch_dir.h"
+#include "text/cp932.h"
+#include "text/text_file.h"
 
 namespace {
 

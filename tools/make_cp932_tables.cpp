@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 
-// Writes src/platform/cp932_tables.inc: what the platform's code page 932 conversion does with
+// Writes src/text/cp932_tables.inc: what the platform's code page 932 conversion does with
 // every byte, every pair of bytes and every character of the basic plane, as constant tables, so
 // that the fast paths need not learn them at every start. Run by the cp932_tables target (on
 // Linux, from glibc's CP932); the platform tests check the tables against the conversion of the
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp932.h"
-#include "platform/cp932_stand_in.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
+#include "text/cp932_stand_in.h"
 
 namespace {
 

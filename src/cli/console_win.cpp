@@ -4,8 +4,8 @@
 #include <shellapi.h>
 
 #include "console.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 

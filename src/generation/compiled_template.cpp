@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/cp932_extra_singles.h"
-#include "platform/cp932_tables.h"
+#include "text/cp932_extra_singles.h"
+#include "text/cp932_tables.h"
 
 namespace mogurappa {
 

@@ -9,8 +9,8 @@
 
 #include "generation/cp932_passthrough.h"
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
+#include "text/cp932.h"
 
 #ifdef MOGURAPPA_VECTORS_256
 #include <immintrin.h>

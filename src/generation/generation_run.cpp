@@ -22,12 +22,12 @@
 #include "generation/placeholders.h"
 #include "generation/start_number.h"
 #include "generation/vector_width.h"
-#include "platform/cp932.h"
 #include "platform/file_io.h"
-#include "platform/text_file.h"
-#include "platform/text_format.h"
 #include "platform/unicode.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/cp932.h"
+#include "text/text_file.h"
+#include "text/text_format.h"
 
 namespace mogurappa {
 namespace {

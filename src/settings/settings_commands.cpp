@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/cp932.h"
 #include "platform/current_failure.h"
 #include "platform/file_io.h"
-#include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "settings/settings_file.h"
+#include "text/cp932.h"
+#include "text/text_file.h"
 
 namespace mogurappa {
 namespace {

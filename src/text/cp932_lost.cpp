@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "cp932.h"
-#include "unicode.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 

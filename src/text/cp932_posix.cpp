@@ -11,7 +11,7 @@
 #include "cp932.h"
 #include "cp932_extra_singles.h"
 #include "cp932_stand_in.h"
-#include "unicode.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 namespace {

@@ -9,7 +9,7 @@
 #include "cp932.h"
 #include "cp932_stand_in.h"
 #include "cp932_tables.h"
-#include "unicode.h"
+#include "platform/unicode.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

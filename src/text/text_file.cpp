@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cp932.h"
-#include "unicode.h"
+#include "platform/unicode.h"
 
 namespace mogurappa {
 bool TextReader::Open(const std::filesystem::path& path) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "file_io.h"
+#include "platform/file_io.h"
+#include "platform/unicode.h"
 #include "text_format.h"
-#include "unicode.h"
 
 namespace mogurappa {
 

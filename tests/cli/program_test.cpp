@@ -18,10 +18,10 @@
 #include <windows.h>
 #endif
 
-#include "platform/cp932.h"
 #include "platform/program_folder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 namespace {

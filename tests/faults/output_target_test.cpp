@@ -22,10 +22,10 @@
 
 #include "generation/generation_run.h"
 #include "platform/file_io.h"
-#include "platform/text_file.h"
 #include "support/fake_services.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "text/text_file.h"
 
 namespace mogurappa {
 namespace {

@@ -10,14 +10,14 @@
 
 #include "generation/event_assembler.h"
 #include "generation/generation_run.h"
-#include "platform/cp932.h"
-#include "platform/text_format.h"
 #include "platform/unicode.h"
 #include "support/cp932_windows_table.h"
 #include "support/printing.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 #include "support/utf16_file.h"
+#include "text/cp932.h"
+#include "text/text_format.h"
 
 namespace mogurappa {
 namespace {

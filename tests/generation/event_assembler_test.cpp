@@ -13,11 +13,11 @@
 
 #include "generation/placeholders.h"
 #include "literal_pass_bytes.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
 #include "support/line_assembler.h"
 #include "support/printing.h"
 #include "support/seeded_random.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 namespace {

@@ -14,8 +14,8 @@
 #include "generation/cp932_passthrough.h"
 #include "generation/placeholders.h"
 #include "generation/sure_pairs.h"
-#include "platform/cp932.h"
 #include "support/seeded_random.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 namespace {

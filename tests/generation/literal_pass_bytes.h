@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 
 namespace mogurappa::test_support {
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "generation/generation_run.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
 #include "support/printing.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 namespace {

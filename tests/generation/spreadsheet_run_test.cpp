@@ -11,13 +11,13 @@
 
 #include "generation/generation_run.h"
 #include "generation/placeholders.h"
-#include "platform/cp932.h"
 #include "platform/unicode.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/printing.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
+#include "text/cp932.h"
 
 namespace mogurappa {
 namespace {

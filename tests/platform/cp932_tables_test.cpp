@@ -2,16 +2,16 @@
 
 // The constant tables of code page 932 were made from one platform's conversion; the fast paths
 // that use them must agree with the conversion of the platform they run on, byte for byte.
-#include "platform/cp932_tables.h"
+#include "text/cp932_tables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/cp932.h"
-#include "platform/cp932_stand_in.h"
 #include "support/cp932_windows_table.h"
+#include "text/cp932.h"
+#include "text/cp932_stand_in.h"
 
 namespace mogurappa {
 namespace {

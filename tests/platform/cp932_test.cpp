@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/cp932.h"
+#include "text/cp932.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/text_format.h"
 #include "platform/unicode.h"
 #include "support/printing.h"
+#include "text/text_format.h"
 
 namespace mogurappa {
 namespace {

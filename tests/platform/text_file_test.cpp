@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/cp932.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
 #include "support/utf16_file.h"
+#include "text/cp932.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

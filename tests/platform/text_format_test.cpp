@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/text_format.h"
+#include "text/text_format.h"
 
 #include <gtest/gtest.h>
 

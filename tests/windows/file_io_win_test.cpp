@@ -12,9 +12,9 @@
 
 #include "platform/file_io.h"
 #include "platform/system_reason.h"
-#include "platform/text_file.h"
 #include "support/printing.h"
 #include "support/temp_dir.h"
+#include "text/text_file.h"
 
 namespace mogurappa {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
