@@ -196,7 +196,7 @@ on Debian 12, or from Debian's snapshot archive.
 ]=] sources @ONLY)
 file(WRITE "${lic}/SOURCES.txt" "${sources}")
 # Read in Notepad of any Windows 10 or 11: UTF-8 with a byte order mark, CR LF line ends.
-file(READ "${SOURCE_DIR}/src/app/windows/README.txt" readme)
+file(READ "${SOURCE_DIR}/packaging/windows/README.txt" readme)
 string(REPLACE "\n" "\r\n" readme "${readme}")
 string(ASCII 239 187 191 bom)
 file(WRITE "${stage}/README.txt" "${bom}${readme}")

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 
 # Makes the Windows installer from the zip's folder (cmake -P, from the windows_setup target):
-# writes the definitions and the list of the folder's files that src/app/windows/mogurappa.nsi
+# writes the definitions and the list of the folder's files that packaging/windows/mogurappa.nsi
 # includes, so that the installer puts exactly these files in place and its uninstaller takes
 # exactly these away, then runs makensis.
 # Input variables: MAKENSIS, SCRIPT, STAGE, VERSION, PUBLISHER, COPYRIGHT, ICON, UNINSTALLER, OUT;
