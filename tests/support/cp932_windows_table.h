@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 
-// Windows' own table of code page 932 (tests/platform/cp932-windows.txt, made without the C
+// Windows' own table of code page 932 (tests/text/cp932-windows.txt, made without the C
 // library's conversion): every byte sequence that is a character, the character, and whether
 // Windows writes the character as these bytes.
 #pragma once
