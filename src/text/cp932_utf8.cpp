@@ -55,8 +55,10 @@ class Utf8Table {
   std::array<std::uint32_t, 256 * 256> pairs_{};
 };
 
-// The code page 932 bytes of every character of the basic plane: one byte below 0x100, two above
-// (lead, trail), kLost for none; the look-alikes as the characters they stand for.
+// The code page 932 bytes of every character of the basic plane in the order they are stored, the
+// first in the low byte: one byte below 0x100, two above, kLost for none; the look-alikes as the
+// characters they stand for. PutCp932 stores the word whole and counts its length from it: a
+// single byte leaves the high byte 0, which no trail byte is.
 class Cp932Table {
  public:
   static constexpr std::uint16_t kLost = 0xFFFF;  // FF starts no pair
@@ -76,12 +78,15 @@ class Cp932Table {
         const std::uint32_t entry =
             cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
         if (entry & cp932::kCanonical) {
-          bytes_[entry & cp932::kCharacter] = static_cast<std::uint16_t>(lead << 8 | trail);
+          bytes_[entry & cp932::kCharacter] = static_cast<std::uint16_t>(trail << 8 | lead);
         }
       }
     }
     for (const auto& one_way : cp932::kCp932OneWay) {
-      if (one_way[0] != 0) bytes_[one_way[0]] = static_cast<std::uint16_t>(one_way[1]);
+      if (one_way[0] == 0) continue;
+      const auto bytes = static_cast<std::uint16_t>(one_way[1]);
+      bytes_[one_way[0]] =
+          bytes < 0x100 ? bytes : static_cast<std::uint16_t>(bytes << 8 | bytes >> 8);
     }
     // Over the look-alikes only: a pass over the whole plane exceeds clang's constant steps.
     for (const Cp932LookAlike& pair : kCp932LookAlikes)
@@ -102,6 +107,16 @@ char* Put(char* p, std::uint32_t entry) {
   const std::uint32_t bytes = entry >> 8;
   std::memcpy(p, &bytes, 4);
   return p + (entry & 0xFF);
+}
+
+// Stores a Cp932Table entry and moves past its bytes: two stored, of which the length counts; the
+// room after every character takes the second.
+inline char* PutCp932(char* p, std::uint16_t bytes) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+  std::memcpy(p, &bytes, 2);
+  // One more where the word reaches 0x100: without a branch, which the mix of kana of one byte
+  // and kanji of two would mispredict.
+  return p + 1 + ((bytes + 0xFF00u) >> 16);
 }
 
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
@@ -233,12 +248,7 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
       if (c == 0) break;
       const std::uint16_t bytes = table[static_cast<char16_t>(c)];
       if (bytes == Cp932Table::kLost) break;
-      if (bytes < 0x100) {
-        *p++ = static_cast<char>(bytes);
-      } else {
-        *p++ = static_cast<char>(bytes >> 8);
-        *p++ = static_cast<char>(bytes & 0xFF);
-      }
+      p = PutCp932(p, bytes);
     }
     if (i >= n || in[i] < 0x80) continue;
     const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
@@ -247,11 +257,8 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     if (other.bytes == Cp932Table::kLost) {
       *p++ = lost;
       ++lost_count;
-    } else if (other.bytes < 0x100) {
-      *p++ = static_cast<char>(other.bytes);
     } else {
-      *p++ = static_cast<char>(other.bytes >> 8);
-      *p++ = static_cast<char>(other.bytes & 0xFF);
+      p = PutCp932(p, other.bytes);
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
@@ -271,8 +278,8 @@ const std::uint32_t* Cp932Utf8Entries() {
       if (bytes == Cp932Table::kLost) continue;
       // A character of its own in both tables: no byte code page 932 holds alone starts a pair.
       entries[c] = bytes < 0x100 ? to_utf8.single(static_cast<unsigned char>(bytes))
-                                 : to_utf8.pair(static_cast<unsigned char>(bytes >> 8),
-                                                static_cast<unsigned char>(bytes & 0xFF));
+                                 : to_utf8.pair(static_cast<unsigned char>(bytes & 0xFF),
+                                                static_cast<unsigned char>(bytes >> 8));
     }
     return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
   }();
