@@ -27,8 +27,13 @@ std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char 
 // through a table, for a CSV saved in UTF-8. Bytes that are no valid UTF-8 set *valid_utf8 to
 // false, where it is given: the conversion looks at every byte anyway, so a reader need not check
 // them again for the file's format.
+//
+// reading: kBitGather reads a character of three bytes with BMI2's bit gathering, for a caller that
+// has found BMI2 on the processor; elsewhere than x86 it reads as kShifts does.
+enum class ThreeByteReading { kShifts, kBitGather };
 std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost = '?',
-                              bool* valid_utf8 = nullptr);
+                              bool* valid_utf8 = nullptr,
+                              ThreeByteReading reading = ThreeByteReading::kShifts);
 // UTF-8 bytes as the UTF-8 of the code page 932 text they become, in one pass: the bytes that
 // Cp932AsUtf8 makes of AppendUtf8AsCp932's, `lost` (a byte that is never part of UTF-8, such as
 // 0xFF) written as it is for each character that is lost; returns how many. A CSV in UTF-8 for

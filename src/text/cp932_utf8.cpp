@@ -16,6 +16,21 @@
 #define MOGURAPPA_UTF8_BLOCKS 1
 #endif
 
+// BMI2's bit gathering, compiled for the functions that ask for it, called only where the caller
+// has found it on the processor.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MOGURAPPA_BIT_GATHER 1
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define MOGURAPPA_TEXT_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define MOGURAPPA_TEXT_ALWAYS_INLINE __forceinline
+#else
+#define MOGURAPPA_TEXT_ALWAYS_INLINE inline
+#endif
+
 namespace mogurappa {
 namespace {
 
@@ -225,8 +240,23 @@ void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
   out.resize(start + Cp932AsUtf8(bytes, out.data() + start));
 }
 
-std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost,
-                              bool* valid_utf8) {
+namespace {
+
+// The code page 932 bytes of a character of three bytes at `at` by shifts, as every processor
+// reads it; kLost where ThreeByteCharacter finds none.
+struct ShiftedReading {
+  const Cp932Table& table;
+  std::uint16_t operator()(const unsigned char* at) const {
+    const std::uint32_t c = ThreeByteCharacter(at);
+    return c == 0 ? Cp932Table::kLost : table[static_cast<char16_t>(c)];
+  }
+};
+
+// The loop of AppendUtf8AsCp932 once for each way of reading a character of three bytes.
+template <class ThreeBytes>
+MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, std::string& out,
+                                                       char lost, bool* valid_utf8,
+                                                       ThreeBytes three_bytes) {
   const Cp932Table& table = Cp932Table::Get();
   const std::size_t start = out.size();
   // Never more bytes than the UTF-8 has; sixteen of room for the ASCII copies.
@@ -244,9 +274,7 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
     for (; i + 4 <= n; i += 3) {
-      const std::uint32_t c = ThreeByteCharacter(in + i);
-      if (c == 0) break;
-      const std::uint16_t bytes = table[static_cast<char16_t>(c)];
+      const std::uint16_t bytes = three_bytes(in + i);
       if (bytes == Cp932Table::kLost) break;
       p = PutCp932(p, bytes);
     }
@@ -263,6 +291,58 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
   return lost_count;
+}
+
+#ifdef MOGURAPPA_BIT_GATHER
+// Cp932Table's entries by the bits that BMI2's gathering takes of a character of three bytes as
+// one little-endian word: the low four of the first byte, then the low six of each of the others.
+// kLost under U+1000, as ThreeByteCharacter leaves those. Made at the first use, as
+// Cp932Utf8Entries is.
+const std::uint16_t* GatheredCp932Entries() {
+  static const std::unique_ptr<const std::uint16_t[]> table = [] {
+    const Cp932Table& by_character = Cp932Table::Get();
+    auto entries = std::make_unique<std::uint16_t[]>(0x10000);
+    for (std::uint32_t bits = 0; bits < 0x10000; ++bits) {
+      const std::uint32_t c = (bits & 0xF) << 12 | (bits >> 4 & 0x3F) << 6 | bits >> 10;
+      entries[bits] = c < 0x1000 ? Cp932Table::kLost : by_character[static_cast<char16_t>(c)];
+    }
+    return std::unique_ptr<const std::uint16_t[]>(std::move(entries));
+  }();
+  return table.get();
+}
+
+constexpr std::uint32_t kGatheredBits = 0x3F3F0F;
+
+// One instruction where ShiftedReading takes about ten: the difference is a tenth of the whole
+// conversion of a Japanese CSV file.
+struct GatheredReading {
+  const std::uint16_t* entries;
+  __attribute__((target("bmi2"))) std::uint16_t operator()(const unsigned char* at) const {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    if ((word & 0xC0C0F0) != 0x8080E0) return Cp932Table::kLost;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+};
+
+__attribute__((target("bmi2"))) std::size_t GatheredUtf8AsCp932(std::string_view utf8,
+                                                                std::string& out, char lost,
+                                                                bool* valid_utf8) {
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, GatheredReading{GatheredCp932Entries()});
+}
+#endif
+
+}  // namespace
+
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost, bool* valid_utf8,
+                              ThreeByteReading reading) {
+#ifdef MOGURAPPA_BIT_GATHER
+  if (reading == ThreeByteReading::kBitGather)
+    return GatheredUtf8AsCp932(utf8, out, lost, valid_utf8);
+#else
+  (void)reading;
+#endif
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, ShiftedReading{Cp932Table::Get()});
 }
 
 // Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:
