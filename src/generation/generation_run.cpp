@@ -314,7 +314,8 @@ class CsvPass {
       }
       std::size_t lost = 0;
       bool valid = true;
-      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8_.get(), kLostMarker, lost, valid);
+      const std::size_t size =
+          Utf8AsCp932Utf8(line, in_utf8_.get(), kLostMarker, lost, valid, three_bytes_);
       if (!valid) {
         csv_.LineNotUtf8();
         if (FormatChanged()) return false;

@@ -366,8 +366,24 @@ const std::uint32_t* Cp932Utf8Entries() {
   return table.get();
 }
 
-std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
-                            bool& valid_utf8) {
+namespace {
+
+// The entry of Cp932Utf8Entries for a character of three bytes at `at` by shifts, as every
+// processor reads it; 0 where ThreeByteCharacter finds none.
+struct ShiftedUtf8Reading {
+  const std::uint32_t* entries;
+  std::uint32_t operator()(const unsigned char* at) const {
+    const std::uint32_t c = ThreeByteCharacter(at);
+    return c == 0 ? 0 : entries[c];
+  }
+};
+
+// The loop of Utf8AsCp932Utf8 once for each way of reading a character of three bytes.
+template <class ThreeBytes>
+MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8, char* out,
+                                                           char lost, std::size_t& lost_count,
+                                                           bool& valid_utf8,
+                                                           ThreeBytes three_bytes) {
   const std::uint32_t* const entries = Cp932Utf8Entries();
   char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -381,9 +397,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
     for (; i + 4 <= n; i += 3) {
-      const std::uint32_t c = ThreeByteCharacter(in + i);
-      if (c == 0) break;
-      const std::uint32_t entry = entries[c];
+      const std::uint32_t entry = three_bytes(in + i);
       if (entry == 0) break;
       p = Put(p, entry);
     }
@@ -403,6 +417,54 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
   }
   lost_count += lost_here;
   return static_cast<std::size_t>(p - out);
+}
+
+#ifdef MOGURAPPA_BIT_GATHER
+// Cp932Utf8Entries laid out as GatheredCp932Entries is, 0 under U+1000.
+const std::uint32_t* GatheredUtf8Entries() {
+  static const std::unique_ptr<const std::uint32_t[]> table = [] {
+    const std::uint32_t* by_character = Cp932Utf8Entries();
+    auto entries = std::make_unique<std::uint32_t[]>(0x10000);
+    for (std::uint32_t bits = 0; bits < 0x10000; ++bits) {
+      const std::uint32_t c = (bits & 0xF) << 12 | (bits >> 4 & 0x3F) << 6 | bits >> 10;
+      entries[bits] = c < 0x1000 ? 0 : by_character[c];
+    }
+    return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
+  }();
+  return table.get();
+}
+
+struct GatheredUtf8Reading {
+  const std::uint32_t* entries;
+  __attribute__((target("bmi2"))) std::uint32_t operator()(const unsigned char* at) const {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    if ((word & 0xC0C0F0) != 0x8080E0) return 0;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+};
+
+__attribute__((target("bmi2"))) std::size_t GatheredUtf8AsCp932Utf8(std::string_view utf8,
+                                                                    char* out, char lost,
+                                                                    std::size_t& lost_count,
+                                                                    bool& valid_utf8) {
+  return Utf8AsCp932Utf8In(utf8, out, lost, lost_count, valid_utf8,
+                           GatheredUtf8Reading{GatheredUtf8Entries()});
+}
+#endif
+
+}  // namespace
+
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
+                            bool& valid_utf8, ThreeByteReading reading) {
+#ifdef MOGURAPPA_BIT_GATHER
+  if (reading == ThreeByteReading::kBitGather)
+    return GatheredUtf8AsCp932Utf8(utf8, out, lost, lost_count, valid_utf8);
+#else
+  (void)reading;
+#endif
+  return Utf8AsCp932Utf8In(utf8, out, lost, lost_count, valid_utf8,
+                           ShiftedUtf8Reading{Cp932Utf8Entries()});
 }
 
 std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char lost) {
