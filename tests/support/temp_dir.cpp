@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/unicode.h"
 
@@ -52,7 +53,11 @@ std::vector<std::string> TempDir::Entries() const {
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Through the stream's buffer in one go: the runs' outputs are megabytes, which a character at
+  // a time through the stream's iterators takes seconds for under the sanitizers.
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
