@@ -42,7 +42,7 @@ std::string ManyLines(const std::string& last = "") {
 std::string EventsOfManyLines() {
   std::string events = "\r\n";
   for (int i = 0; i < kLines; ++i) {
-    char number[8];
+    char number[12];  // room for any int, though kLines keeps it to four digits
     std::snprintf(number, sizeof number, "%04d", i);
     events += "CE_" + std::string(number) + " { \r\n" + Field(i) + "\r\n}\r\n\r\n\r\n";
   }
