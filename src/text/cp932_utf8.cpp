@@ -16,6 +16,12 @@
 #define MOGURAPPA_UTF8_BLOCKS 1
 #endif
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#define MOGURAPPA_CP932_INLINE __forceinline
+#else
+#define MOGURAPPA_CP932_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace mogurappa {
 namespace {
 
@@ -38,6 +44,19 @@ class Utf8Table {
   std::uint32_t pair(unsigned char lead, unsigned char trail) const {
     return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
   }
+  // The character at `at`, of one byte or two as `lead` says, in one lookup: a byte that starts
+  // no pair has its entry where the pairs would have a trail of 0, which no pair has. 0 for no
+  // character, which the caller takes byte by byte.
+  std::uint32_t unit(const unsigned char* at, std::size_t lead) const {
+    const std::size_t trail = at[1] & static_cast<unsigned char>(-lead);
+    return pairs_[static_cast<std::size_t>(at[0]) << 8 | trail];
+  }
+  // The bytes that may start a pair, 81 to 9F and E0 to FC, as LeadMask finds them; a few of them
+  // start none, and so find no entry.
+  static constexpr bool InLeadRange(int b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  }
+  constexpr bool PairsOutsideTheRanges() const { return pairs_outside_the_ranges_; }
 
   constexpr Utf8Table() {
     for (int b = 0; b < 256; ++b)
@@ -46,13 +65,21 @@ class Utf8Table {
       for (int trail = 0x40; trail < 256; ++trail) {
         pairs_[static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail)] = Utf8Entry(
             cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
+        if (pairs_[static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail)] != 0 &&
+            !InLeadRange(lead)) {
+          pairs_outside_the_ranges_ = true;
+        }
       }
+    }
+    for (int b = 0; b < 256; ++b) {
+      if (!InLeadRange(b)) pairs_[static_cast<std::size_t>(b) << 8] = single_[b];
     }
   }
 
  private:
   std::array<std::uint32_t, 256> single_{};
   std::array<std::uint32_t, 256 * 256> pairs_{};
+  bool pairs_outside_the_ranges_ = false;
 };
 
 // The code page 932 bytes of every character of the basic plane: one byte below 0x100, two above
@@ -93,6 +120,7 @@ class Cp932Table {
 };
 
 constexpr Utf8Table kUtf8Table;
+static_assert(!kUtf8Table.PairsOutsideTheRanges());
 constexpr Cp932Table kCp932Table;
 const Utf8Table& Utf8Table::Get() { return kUtf8Table; }
 const Cp932Table& Cp932Table::Get() { return kCp932Table; }
@@ -161,6 +189,76 @@ __attribute__((noinline))
   return {bytes, static_cast<std::uint32_t>(character.size), character.ok};
 }
 
+// A byte that starts no character of two bytes here: the marker kept, a character of
+// its own, or U+FFFD as decoding it alone gives. Out of the loop, which seldom comes here.
+#if defined(_MSC_VER) && !defined(__clang__)
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
+    char* PutOneByte(const Utf8Table& table, unsigned char byte, char* p, int kept_marker) {
+  if (byte == kept_marker) {
+    *p = static_cast<char>(byte);
+    return p + 1;
+  }
+  if (const std::uint32_t one = table.single(byte); one != 0) return Put(p, one);
+  std::u16string decoded;
+  const char c = static_cast<char>(byte);
+  AppendDecodedCp932(std::string_view(&c, 1), decoded);
+  const std::string utf8 = Utf16ToUtf8(decoded);
+  std::memcpy(p, utf8.data(), utf8.size());
+  return p + utf8.size();
+}
+
+// The character at in[i], of which the byte after is read too, and moves past it.
+MOGURAPPA_CP932_INLINE void PutCharacter(const Utf8Table& table, const unsigned char* in,
+                                         std::size_t& i, char*& p, int kept_marker) {
+  const std::size_t lead = Utf8Table::InLeadRange(in[i]) ? 1 : 0;
+  // A pair before the marker, the marker before the single bytes: it may be one of them.
+  if (const std::uint32_t entry = table.unit(in + i, lead);
+      entry != 0 && (lead != 0 || in[i] != kept_marker)) {
+    p = Put(p, entry);
+    i += 1 + lead;
+  } else {
+    p = PutOneByte(table, in[i], p, kept_marker);
+    ++i;
+  }
+}
+
+#ifdef MOGURAPPA_UTF8_BLOCKS
+struct BlockMasks {
+  std::uint64_t leads = 0;         // the bytes that may start a pair
+  std::uint64_t beyond_ascii = 0;  // with the leads
+  std::uint64_t markers = 0;
+};
+
+// The bytes among the 64 at `at`, as masks.
+inline BlockMasks Classify(const unsigned char* at, int kept_marker) {
+  // Compared as signed bytes: 81 to 9F are -127 to -97, E0 to FC -32 to -4.
+  const __m128i below_81 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i above_9f = _mm_set1_epi8(static_cast<char>(0xA0));
+  const __m128i below_e0 = _mm_set1_epi8(static_cast<char>(0xDF));
+  const __m128i above_fc = _mm_set1_epi8(static_cast<char>(0xFD));
+  const __m128i marker = _mm_set1_epi8(static_cast<char>(kept_marker));
+  BlockMasks masks;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const __m128i low = _mm_and_si128(_mm_cmpgt_epi8(b, below_81), _mm_cmplt_epi8(b, above_9f));
+    const __m128i high = _mm_and_si128(_mm_cmpgt_epi8(b, below_e0), _mm_cmplt_epi8(b, above_fc));
+    const auto mask = [k](__m128i bytes) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
+             << (16 * k);
+    };
+    masks.leads |= mask(_mm_or_si128(low, high));
+    masks.beyond_ascii |= mask(b);
+    masks.markers |= mask(_mm_cmpeq_epi8(b, marker));
+  }
+  // A marker beyond the bytes matches none.
+  if (kept_marker < 0 || kept_marker > 0xFF) masks.markers = 0;
+  return masks;
+}
+#endif
+
 }  // namespace
 
 std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
@@ -169,38 +267,42 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
   char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    if (in[i] < 0x80) {
-      // A run of ASCII, as the heading, the separators and many fields are.
-      CopyAscii(in, i, n, p);
+  std::size_t i = 0;
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  // 64 bytes at a time, with the byte after them that a pair at the end takes. Japanese text
+  // mixes ASCII, kana of one byte and pairs too finely for a branch on which to be foreseen: the
+  // bytes that may start pairs are found for the whole block, and each character moves on by
+  // its bit of them, with no wait for its byte.
+  while (i + 65 <= n) {
+    const BlockMasks masks = Classify(in + i, kept_marker);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, in + i, 64);
+      p += 64;
+      i += 64;
       continue;
     }
-    // Two-byte characters first: they are most of a Japanese text's other bytes.
-    if (i + 1 < n) {
-      if (const std::uint32_t two = table.pair(in[i], in[i + 1]); two != 0) {
-        p = Put(p, two);
-        i += 2;
-        continue;
+    if (masks.markers != 0) {
+      for (const std::size_t end = i + 64; i < end;) PutCharacter(table, in, i, p, kept_marker);
+      continue;
+    }
+    const unsigned char* const block = in + i;
+    std::size_t at = 0;
+    do {
+      const std::size_t lead = masks.leads >> at & 1;
+      if (const std::uint32_t entry = table.unit(block + at, lead); entry != 0) [[likely]] {
+        p = Put(p, entry);
+        at += 1 + lead;
+      } else {
+        p = PutOneByte(table, block[at], p, kept_marker);
+        ++at;
       }
-    }
-    // Before the single bytes: the marker may be one of them.
-    if (in[i] == kept_marker) {
-      *p++ = static_cast<char>(in[i++]);
-      continue;
-    }
-    if (const std::uint32_t one = table.single(in[i]); one != 0) {
-      p = Put(p, one);
-      ++i;
-      continue;
-    }
-    // No character: decoded as it would be on its own, one U+FFFD for the byte.
-    std::u16string decoded;
-    AppendDecodedCp932(bytes.substr(i, 1), decoded);
-    const std::string utf8 = Utf16ToUtf8(decoded);
-    std::memcpy(p, utf8.data(), utf8.size());
-    p += utf8.size();
-    ++i;
+    } while (at < 64);
+    i += at;
   }
+#endif
+  // The rest a character at a time; a unit reads two bytes, up to the last.
+  while (i + 1 < n) PutCharacter(table, in, i, p, kept_marker);
+  if (i < n) p = PutOneByte(table, in[i], p, kept_marker);
   return static_cast<std::size_t>(p - out);
 }
 
