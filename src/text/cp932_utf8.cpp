@@ -26,15 +26,15 @@ namespace mogurappa {
 namespace {
 
 // The UTF-8 bytes of every character of code page 932, from the tables of the platform's
-// conversion: by the character's first byte, and by its two bytes. An entry holds the length in
-// its low byte, then up to three bytes of UTF-8; 0 for no character.
+// conversion: by the character's first byte, and by its two bytes. An entry holds up to three
+// bytes of UTF-8, then the length in its high byte; 0 for no character.
 constexpr std::uint32_t Utf8Entry(std::uint32_t entry) {
   if (!(entry & cp932::kValid)) return 0;
   const std::uint32_t c = entry & cp932::kCharacter;
   if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  if (c < 0x80) return 1 | c << 8;
-  if (c < 0x800) return 2 | (0xC0 | c >> 6) << 8 | (0x80 | (c & 0x3F)) << 16;
-  return 3 | (0xE0 | c >> 12) << 8 | (0x80 | ((c >> 6) & 0x3F)) << 16 | (0x80 | (c & 0x3F)) << 24;
+  if (c < 0x80) return 1u << 24 | c;
+  if (c < 0x800) return 2u << 24 | (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+  return 3u << 24 | (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
 }
 
 class Utf8Table {
@@ -42,14 +42,16 @@ class Utf8Table {
   static const Utf8Table& Get();
   std::uint32_t single(unsigned char b) const { return single_[b]; }
   std::uint32_t pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
+    return pairs_[Index(lead, trail)];
   }
-  // The character at `at`, of one byte or two as `lead` says, in one lookup: a byte that starts
-  // no pair has its entry where the pairs would have a trail of 0, which no pair has. 0 for no
-  // character, which the caller takes byte by byte.
+  // The character at `at`, of one byte or two as `lead` says, in one lookup of the two bytes as
+  // they lie: a byte that starts no pair has its entry where the pairs would have a trail of 0,
+  // which no pair has. 0 for no character, which the caller takes byte by byte.
   std::uint32_t unit(const unsigned char* at, std::size_t lead) const {
-    const std::size_t trail = at[1] & static_cast<unsigned char>(-lead);
-    return pairs_[static_cast<std::size_t>(at[0]) << 8 | trail];
+    static_assert(std::endian::native == std::endian::little, "the trail is the word's high byte");
+    std::uint16_t word;
+    std::memcpy(&word, at, 2);
+    return pairs_[word & (0xFF | (0xFF00 & -lead))];
   }
   // The bytes that may start a pair, 81 to 9F and E0 to FC, as LeadMask finds them; a few of them
   // start none, and so find no entry.
@@ -63,20 +65,26 @@ class Utf8Table {
       single_[b] = Utf8Entry(cp932::Single(static_cast<unsigned char>(b)));
     for (int lead = 0x80; lead < 256; ++lead) {
       for (int trail = 0x40; trail < 256; ++trail) {
-        pairs_[static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail)] = Utf8Entry(
+        const std::size_t at =
+            Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        pairs_[at] = Utf8Entry(
             cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
-        if (pairs_[static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail)] != 0 &&
-            !InLeadRange(lead)) {
+        if (pairs_[at] != 0 && !InLeadRange(lead)) {
           pairs_outside_the_ranges_ = true;
         }
       }
     }
     for (int b = 0; b < 256; ++b) {
-      if (!InLeadRange(b)) pairs_[static_cast<std::size_t>(b) << 8] = single_[b];
+      if (!InLeadRange(b)) pairs_[Index(static_cast<unsigned char>(b), 0)] = single_[b];
     }
   }
 
  private:
+  // The trail first: the two bytes as a little-endian word.
+  static constexpr std::size_t Index(unsigned char lead, unsigned char trail) {
+    return static_cast<std::size_t>(trail) << 8 | lead;
+  }
+
   std::array<std::uint32_t, 256> single_{};
   std::array<std::uint32_t, 256 * 256> pairs_{};
   bool pairs_outside_the_ranges_ = false;
@@ -127,9 +135,8 @@ const Cp932Table& Cp932Table::Get() { return kCp932Table; }
 
 // Four bytes stored, of which the length counts: the room after every character allows it.
 char* Put(char* p, std::uint32_t entry) {
-  const std::uint32_t bytes = entry >> 8;
-  std::memcpy(p, &bytes, 4);
-  return p + (entry & 0xFF);
+  std::memcpy(p, &entry, 4);
+  return p + (entry >> 24);
 }
 
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
