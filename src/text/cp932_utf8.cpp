@@ -139,6 +139,14 @@ char* Put(char* p, std::uint32_t entry) {
   return p + (entry >> 24);
 }
 
+// The same of an entry with its length in the low byte, as the loops from UTF-8 keep them: they
+// ran measurably slower with the length above.
+char* PutLengthFirst(char* p, std::uint32_t entry) {
+  const std::uint32_t bytes = entry >> 8;
+  std::memcpy(p, &bytes, 4);
+  return p + (entry & 0xFF);
+}
+
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
 // of which those before the first other byte count. The room after every character covers the
 // copy while sixteen bytes of input are left.
@@ -370,6 +378,7 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
 // Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:
 // one lookup where two would be taken in turn. Made at the first use, as a constant of the whole
 // plane exceeds clang's constant steps; that costs well under a millisecond.
+// Its entries keep the length in the low byte.
 const std::uint32_t* Cp932Utf8Entries() {
   static const std::unique_ptr<const std::uint32_t[]> table = [] {
     const Cp932Table& to_cp932 = Cp932Table::Get();
@@ -379,9 +388,11 @@ const std::uint32_t* Cp932Utf8Entries() {
       const std::uint16_t bytes = to_cp932[static_cast<char16_t>(c)];
       if (bytes == Cp932Table::kLost) continue;
       // A character of its own in both tables: no byte code page 932 holds alone starts a pair.
-      entries[c] = bytes < 0x100 ? to_utf8.single(static_cast<unsigned char>(bytes))
-                                 : to_utf8.pair(static_cast<unsigned char>(bytes >> 8),
-                                                static_cast<unsigned char>(bytes & 0xFF));
+      const std::uint32_t entry = bytes < 0x100
+                                      ? to_utf8.single(static_cast<unsigned char>(bytes))
+                                      : to_utf8.pair(static_cast<unsigned char>(bytes >> 8),
+                                                     static_cast<unsigned char>(bytes & 0xFF));
+      entries[c] = entry >> 24 | entry << 8;
     }
     return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
   }();
@@ -407,7 +418,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
       if (c == 0) break;
       const std::uint32_t entry = entries[c];
       if (entry == 0) break;
-      p = Put(p, entry);
+      p = PutLengthFirst(p, entry);
     }
     if (i >= n || in[i] < 0x80) continue;
     const Utf8Character character = NextUtf8Character(in + i, n - i);
@@ -420,7 +431,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
       *p++ = lost;
       ++lost_here;
     } else {
-      p = Put(p, entry);
+      p = PutLengthFirst(p, entry);
     }
   }
   lost_count += lost_here;
