@@ -133,18 +133,19 @@ constexpr Cp932Table kCp932Table;
 const Utf8Table& Utf8Table::Get() { return kUtf8Table; }
 const Cp932Table& Cp932Table::Get() { return kCp932Table; }
 
-// Four bytes stored, of which the length counts: the room after every character allows it.
+// Four bytes stored of an entry with its length in the low byte, as the loops from UTF-8 keep
+// them (they ran measurably slower with the length above), of which the length counts: the room
+// after every character allows it.
 char* Put(char* p, std::uint32_t entry) {
-  std::memcpy(p, &entry, 4);
-  return p + (entry >> 24);
-}
-
-// The same of an entry with its length in the low byte, as the loops from UTF-8 keep them: they
-// ran measurably slower with the length above.
-char* PutLengthFirst(char* p, std::uint32_t entry) {
   const std::uint32_t bytes = entry >> 8;
   std::memcpy(p, &bytes, 4);
   return p + (entry & 0xFF);
+}
+
+// The same of an entry of Utf8Table, with its length in the high byte: stored as it is.
+char* PutLengthLast(char* p, std::uint32_t entry) {
+  std::memcpy(p, &entry, 4);
+  return p + (entry >> 24);
 }
 
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
@@ -216,7 +217,7 @@ __attribute__((noinline))
     *p = static_cast<char>(byte);
     return p + 1;
   }
-  if (const std::uint32_t one = table.single(byte); one != 0) return Put(p, one);
+  if (const std::uint32_t one = table.single(byte); one != 0) return PutLengthLast(p, one);
   std::u16string decoded;
   const char c = static_cast<char>(byte);
   AppendDecodedCp932(std::string_view(&c, 1), decoded);
@@ -232,7 +233,7 @@ MOGURAPPA_CP932_INLINE void PutCharacter(const Utf8Table& table, const unsigned 
   // A pair before the marker, the marker before the single bytes: it may be one of them.
   if (const std::uint32_t entry = table.unit(in + i, lead);
       entry != 0 && (lead != 0 || in[i] != kept_marker)) {
-    p = Put(p, entry);
+    p = PutLengthLast(p, entry);
     i += 1 + lead;
   } else {
     p = PutOneByte(table, in[i], p, kept_marker);
@@ -305,7 +306,7 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
     do {
       const std::size_t lead = masks.leads >> at & 1;
       if (const std::uint32_t entry = table.unit(block + at, lead); entry != 0) [[likely]] {
-        p = Put(p, entry);
+        p = PutLengthLast(p, entry);
         at += 1 + lead;
       } else {
         p = PutOneByte(table, block[at], p, kept_marker);
@@ -418,7 +419,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
       if (c == 0) break;
       const std::uint32_t entry = entries[c];
       if (entry == 0) break;
-      p = PutLengthFirst(p, entry);
+      p = Put(p, entry);
     }
     if (i >= n || in[i] < 0x80) continue;
     const Utf8Character character = NextUtf8Character(in + i, n - i);
@@ -431,7 +432,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
       *p++ = lost;
       ++lost_here;
     } else {
-      p = PutLengthFirst(p, entry);
+      p = Put(p, entry);
     }
   }
   lost_count += lost_here;
