@@ -111,6 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                raw_direct_valid));
   FUZZ_CHECK(raw_direct_lost == raw_lost);
   FUZZ_CHECK(raw_direct_valid == valid);
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+  // The same bytes read with the bit gathering, where the processor has it.
+  if (__builtin_cpu_supports("bmi2")) {
+    const auto gather = mogurappa::ThreeByteReading::kBitGather;
+    std::string gathered;
+    bool gathered_valid = true;
+    FUZZ_CHECK(mogurappa::AppendUtf8AsCp932(raw, gathered, '\xFF', &gathered_valid, gather) ==
+               raw_lost);
+    FUZZ_CHECK(gathered == raw_cp932);
+    FUZZ_CHECK(gathered_valid == valid);
+    std::string gathered_direct(mogurappa::Utf8AsCp932Utf8Room(size), '\0');
+    std::size_t gathered_lost = 0;
+    gathered_valid = true;
+    gathered_direct.resize(mogurappa::Utf8AsCp932Utf8(raw, gathered_direct.data(), '\xFF',
+                                                      gathered_lost, gathered_valid, gather));
+    FUZZ_CHECK(gathered_direct == raw_direct);
+    FUZZ_CHECK(gathered_lost == raw_lost);
+    FUZZ_CHECK(gathered_valid == valid);
+  }
+#endif
   // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
   if (raw.find("\xEF\xA3\xB3") == std::string_view::npos) {
     std::string raw_expected(mogurappa::Cp932AsUtf8Room(raw_cp932.size()), '\0');

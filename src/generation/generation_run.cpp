@@ -314,7 +314,8 @@ class CsvPass {
       }
       std::size_t lost = 0;
       bool valid = true;
-      const std::size_t size = Utf8AsCp932Utf8(line, in_utf8_.get(), kLostMarker, lost, valid);
+      const std::size_t size =
+          Utf8AsCp932Utf8(line, in_utf8_.get(), kLostMarker, lost, valid, three_bytes_);
       if (!valid) {
         csv_.LineNotUtf8();
         if (FormatChanged()) return false;
@@ -326,7 +327,8 @@ class CsvPass {
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded_.clear();
       bool valid = true;
-      const std::size_t lost = AppendUtf8AsCp932(line, transcoded_, kLostMarker, &valid);
+      const std::size_t lost =
+          AppendUtf8AsCp932(line, transcoded_, kLostMarker, &valid, three_bytes_);
       if (!valid) {
         csv_.LineNotUtf8();
         if (FormatChanged()) return false;
@@ -393,6 +395,10 @@ class CsvPass {
   const bool check_only_;
   const bool utf8_;
   const bool utf8_for_utf8_;
+  // The wide tier comes with BMI2, whose bit gathering reads a kanji in one instruction.
+  const ThreeByteReading three_bytes_ = WidestVectors() == VectorWidth::k256
+                                            ? ThreeByteReading::kBitGather
+                                            : ThreeByteReading::kShifts;
   FileReplacement output_;
   EventAssembler assembler_;
   OutputBlock block_;

@@ -34,7 +34,9 @@ enum class VectorWidth {
 // the same processor (an AMD EPYC, one core, medians of 21 interleaved pairs): W1 about 16 % from
 // a code page 932 CSV file to code page 932, 9 % to UTF-8, 7 % from UTF-8 to code page 932 and
 // 1 % from UTF-8 to UTF-8; the heavy W2 3 to 4 %, and about 1 % from UTF-8 to UTF-8. They stay
-// for the first: the path the fast scan was built for gains more than a tenth of its time.
+// for the first: the path the fast scan was built for gains more than a tenth of its time. With
+// BMI2's bit gathering for the characters of three bytes (which comes with the wide tier) the
+// UTF-8 lines of W1 gain about 13 % to code page 932 and 8 % to UTF-8.
 VectorWidth WidestVectors();
 
 }  // namespace mogurappa

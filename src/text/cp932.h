@@ -23,12 +23,18 @@ std::string EncodeCp932(std::u16string_view text);
 // again (a byte that is never part of code page 932 text, such as 0xFF); returns how many.
 std::size_t AppendEncodedCp932(std::u16string_view text, std::string& out, char lost = '?');
 
+// How the conversions from UTF-8 below read a character of three bytes: kBitGather with BMI2's bit
+// gathering, in one instruction, for a caller that has found BMI2 on the processor (elsewhere
+// than x86 it reads as kShifts does).
+enum class ThreeByteReading { kShifts, kBitGather };
+
 // UTF-8 bytes in code page 932: the same as AppendEncodedCp932(Utf8ToUtf16(utf8), out, lost),
 // through a table, for a CSV saved in UTF-8. Bytes that are no valid UTF-8 set *valid_utf8 to
 // false, where it is given: the conversion looks at every byte anyway, so a reader need not check
 // them again for the file's format.
 std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost = '?',
-                              bool* valid_utf8 = nullptr);
+                              bool* valid_utf8 = nullptr,
+                              ThreeByteReading reading = ThreeByteReading::kShifts);
 // UTF-8 bytes as the UTF-8 of the code page 932 text they become, in one pass: the bytes that
 // Cp932AsUtf8 makes of AppendUtf8AsCp932's, `lost` (a byte that is never part of UTF-8, such as
 // 0xFF) written as it is for each character that is lost; returns how many. A CSV in UTF-8 for
@@ -41,7 +47,7 @@ std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char 
 // and valid_utf8 becomes false where bytes are no valid UTF-8 (as for AppendUtf8AsCp932).
 constexpr std::size_t Utf8AsCp932Utf8Room(std::size_t bytes) { return 2 * bytes + 16; }
 std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
-                            bool& valid_utf8);
+                            bool& valid_utf8, ThreeByteReading reading = ThreeByteReading::kShifts);
 
 // The characters of the text that code page 932 cannot hold (a surrogate pair is one), each once,
 // in the order they first appear; at most `most` of them.

@@ -16,10 +16,19 @@
 #define MOGURAPPA_UTF8_BLOCKS 1
 #endif
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#define MOGURAPPA_CP932_INLINE __forceinline
+// BMI2's bit gathering, compiled for the functions that ask for it, called only where the caller
+// has found it on the processor.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MOGURAPPA_BIT_GATHER 1
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define MOGURAPPA_TEXT_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define MOGURAPPA_TEXT_ALWAYS_INLINE __forceinline
 #else
-#define MOGURAPPA_CP932_INLINE inline __attribute__((always_inline))
+#define MOGURAPPA_TEXT_ALWAYS_INLINE inline
 #endif
 
 namespace mogurappa {
@@ -90,8 +99,10 @@ class Utf8Table {
   bool pairs_outside_the_ranges_ = false;
 };
 
-// The code page 932 bytes of every character of the basic plane: one byte below 0x100, two above
-// (lead, trail), kLost for none; the look-alikes as the characters they stand for.
+// The code page 932 bytes of every character of the basic plane in the order they are stored, the
+// first in the low byte: one byte below 0x100, two above, kLost for none; the look-alikes as the
+// characters they stand for. PutCp932 stores the word whole and counts its length from it: a
+// single byte leaves the high byte 0, which no trail byte is.
 class Cp932Table {
  public:
   static constexpr std::uint16_t kLost = 0xFFFF;  // FF starts no pair
@@ -111,12 +122,15 @@ class Cp932Table {
         const std::uint32_t entry =
             cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
         if (entry & cp932::kCanonical) {
-          bytes_[entry & cp932::kCharacter] = static_cast<std::uint16_t>(lead << 8 | trail);
+          bytes_[entry & cp932::kCharacter] = static_cast<std::uint16_t>(trail << 8 | lead);
         }
       }
     }
     for (const auto& one_way : cp932::kCp932OneWay) {
-      if (one_way[0] != 0) bytes_[one_way[0]] = static_cast<std::uint16_t>(one_way[1]);
+      if (one_way[0] == 0) continue;
+      const auto bytes = static_cast<std::uint16_t>(one_way[1]);
+      bytes_[one_way[0]] =
+          bytes < 0x100 ? bytes : static_cast<std::uint16_t>(bytes << 8 | bytes >> 8);
     }
     // Over the look-alikes only: a pass over the whole plane exceeds clang's constant steps.
     for (const Cp932LookAlike& pair : kCp932LookAlikes)
@@ -146,6 +160,16 @@ char* Put(char* p, std::uint32_t entry) {
 char* PutLengthLast(char* p, std::uint32_t entry) {
   std::memcpy(p, &entry, 4);
   return p + (entry >> 24);
+}
+
+// Stores a Cp932Table entry and moves past its bytes: two stored, of which the length counts; the
+// room after every character takes the second.
+inline char* PutCp932(char* p, std::uint16_t bytes) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+  std::memcpy(p, &bytes, 2);
+  // One more where the word reaches 0x100: without a branch, which the mix of kana of one byte
+  // and kanji of two would mispredict.
+  return p + 1 + ((bytes + 0xFF00u) >> 16);
 }
 
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
@@ -227,8 +251,8 @@ __attribute__((noinline))
 }
 
 // The character at in[i], of which the byte after is read too, and moves past it.
-MOGURAPPA_CP932_INLINE void PutCharacter(const Utf8Table& table, const unsigned char* in,
-                                         std::size_t& i, char*& p, int kept_marker) {
+MOGURAPPA_TEXT_ALWAYS_INLINE void PutCharacter(const Utf8Table& table, const unsigned char* in,
+                                               std::size_t& i, char*& p, int kept_marker) {
   const std::size_t lead = Utf8Table::InLeadRange(in[i]) ? 1 : 0;
   // A pair before the marker, the marker before the single bytes: it may be one of them.
   if (const std::uint32_t entry = table.unit(in + i, lead);
@@ -328,8 +352,23 @@ void AppendCp932AsUtf8(std::string_view bytes, std::string& out) {
   out.resize(start + Cp932AsUtf8(bytes, out.data() + start));
 }
 
-std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost,
-                              bool* valid_utf8) {
+namespace {
+
+// The code page 932 bytes of a character of three bytes at `at` by shifts, as every processor
+// reads it; kLost where ThreeByteCharacter finds none.
+struct ShiftedReading {
+  const Cp932Table& table;
+  std::uint16_t operator()(const unsigned char* at) const {
+    const std::uint32_t c = ThreeByteCharacter(at);
+    return c == 0 ? Cp932Table::kLost : table[static_cast<char16_t>(c)];
+  }
+};
+
+// The loop of AppendUtf8AsCp932 once for each way of reading a character of three bytes.
+template <class ThreeBytes>
+MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, std::string& out,
+                                                       char lost, bool* valid_utf8,
+                                                       ThreeBytes three_bytes) {
   const Cp932Table& table = Cp932Table::Get();
   const std::size_t start = out.size();
   // Never more bytes than the UTF-8 has; sixteen of room for the ASCII copies.
@@ -347,16 +386,9 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
     for (; i + 4 <= n; i += 3) {
-      const std::uint32_t c = ThreeByteCharacter(in + i);
-      if (c == 0) break;
-      const std::uint16_t bytes = table[static_cast<char16_t>(c)];
+      const std::uint16_t bytes = three_bytes(in + i);
       if (bytes == Cp932Table::kLost) break;
-      if (bytes < 0x100) {
-        *p++ = static_cast<char>(bytes);
-      } else {
-        *p++ = static_cast<char>(bytes >> 8);
-        *p++ = static_cast<char>(bytes & 0xFF);
-      }
+      p = PutCp932(p, bytes);
     }
     if (i >= n || in[i] < 0x80) continue;
     const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
@@ -365,15 +397,64 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
     if (other.bytes == Cp932Table::kLost) {
       *p++ = lost;
       ++lost_count;
-    } else if (other.bytes < 0x100) {
-      *p++ = static_cast<char>(other.bytes);
     } else {
-      *p++ = static_cast<char>(other.bytes >> 8);
-      *p++ = static_cast<char>(other.bytes & 0xFF);
+      p = PutCp932(p, other.bytes);
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
   return lost_count;
+}
+
+#ifdef MOGURAPPA_BIT_GATHER
+// Cp932Table's entries by the bits that BMI2's gathering takes of a character of three bytes as
+// one little-endian word: the low four of the first byte, then the low six of each of the others.
+// kLost under U+1000, as ThreeByteCharacter leaves those. Made at the first use, as
+// Cp932Utf8Entries is.
+const std::uint16_t* GatheredCp932Entries() {
+  static const std::unique_ptr<const std::uint16_t[]> table = [] {
+    const Cp932Table& by_character = Cp932Table::Get();
+    auto entries = std::make_unique<std::uint16_t[]>(0x10000);
+    for (std::uint32_t bits = 0; bits < 0x10000; ++bits) {
+      const std::uint32_t c = (bits & 0xF) << 12 | (bits >> 4 & 0x3F) << 6 | bits >> 10;
+      entries[bits] = c < 0x1000 ? Cp932Table::kLost : by_character[static_cast<char16_t>(c)];
+    }
+    return std::unique_ptr<const std::uint16_t[]>(std::move(entries));
+  }();
+  return table.get();
+}
+
+constexpr std::uint32_t kGatheredBits = 0x3F3F0F;
+
+// One instruction where ShiftedReading takes about ten: the difference is a tenth of the whole
+// conversion of a Japanese CSV file.
+struct GatheredReading {
+  const std::uint16_t* entries;
+  __attribute__((target("bmi2"))) std::uint16_t operator()(const unsigned char* at) const {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    if ((word & 0xC0C0F0) != 0x8080E0) return Cp932Table::kLost;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+};
+
+__attribute__((target("bmi2"))) std::size_t GatheredUtf8AsCp932(std::string_view utf8,
+                                                                std::string& out, char lost,
+                                                                bool* valid_utf8) {
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, GatheredReading{GatheredCp932Entries()});
+}
+#endif
+
+}  // namespace
+
+std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost, bool* valid_utf8,
+                              ThreeByteReading reading) {
+#ifdef MOGURAPPA_BIT_GATHER
+  if (reading == ThreeByteReading::kBitGather)
+    return GatheredUtf8AsCp932(utf8, out, lost, valid_utf8);
+#else
+  (void)reading;
+#endif
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, ShiftedReading{Cp932Table::Get()});
 }
 
 // Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:
@@ -391,8 +472,8 @@ const std::uint32_t* Cp932Utf8Entries() {
       // A character of its own in both tables: no byte code page 932 holds alone starts a pair.
       const std::uint32_t entry = bytes < 0x100
                                       ? to_utf8.single(static_cast<unsigned char>(bytes))
-                                      : to_utf8.pair(static_cast<unsigned char>(bytes >> 8),
-                                                     static_cast<unsigned char>(bytes & 0xFF));
+                                      : to_utf8.pair(static_cast<unsigned char>(bytes & 0xFF),
+                                                     static_cast<unsigned char>(bytes >> 8));
       entries[c] = entry >> 24 | entry << 8;
     }
     return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
@@ -400,8 +481,24 @@ const std::uint32_t* Cp932Utf8Entries() {
   return table.get();
 }
 
-std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
-                            bool& valid_utf8) {
+namespace {
+
+// The entry of Cp932Utf8Entries for a character of three bytes at `at` by shifts, as every
+// processor reads it; 0 where ThreeByteCharacter finds none.
+struct ShiftedUtf8Reading {
+  const std::uint32_t* entries;
+  std::uint32_t operator()(const unsigned char* at) const {
+    const std::uint32_t c = ThreeByteCharacter(at);
+    return c == 0 ? 0 : entries[c];
+  }
+};
+
+// The loop of Utf8AsCp932Utf8 once for each way of reading a character of three bytes.
+template <class ThreeBytes>
+MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8, char* out,
+                                                           char lost, std::size_t& lost_count,
+                                                           bool& valid_utf8,
+                                                           ThreeBytes three_bytes) {
   const std::uint32_t* const entries = Cp932Utf8Entries();
   char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -415,9 +512,7 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
     for (; i + 4 <= n; i += 3) {
-      const std::uint32_t c = ThreeByteCharacter(in + i);
-      if (c == 0) break;
-      const std::uint32_t entry = entries[c];
+      const std::uint32_t entry = three_bytes(in + i);
       if (entry == 0) break;
       p = Put(p, entry);
     }
@@ -437,6 +532,54 @@ std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::si
   }
   lost_count += lost_here;
   return static_cast<std::size_t>(p - out);
+}
+
+#ifdef MOGURAPPA_BIT_GATHER
+// Cp932Utf8Entries laid out as GatheredCp932Entries is, 0 under U+1000.
+const std::uint32_t* GatheredUtf8Entries() {
+  static const std::unique_ptr<const std::uint32_t[]> table = [] {
+    const std::uint32_t* by_character = Cp932Utf8Entries();
+    auto entries = std::make_unique<std::uint32_t[]>(0x10000);
+    for (std::uint32_t bits = 0; bits < 0x10000; ++bits) {
+      const std::uint32_t c = (bits & 0xF) << 12 | (bits >> 4 & 0x3F) << 6 | bits >> 10;
+      entries[bits] = c < 0x1000 ? 0 : by_character[c];
+    }
+    return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
+  }();
+  return table.get();
+}
+
+struct GatheredUtf8Reading {
+  const std::uint32_t* entries;
+  __attribute__((target("bmi2"))) std::uint32_t operator()(const unsigned char* at) const {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    if ((word & 0xC0C0F0) != 0x8080E0) return 0;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+};
+
+__attribute__((target("bmi2"))) std::size_t GatheredUtf8AsCp932Utf8(std::string_view utf8,
+                                                                    char* out, char lost,
+                                                                    std::size_t& lost_count,
+                                                                    bool& valid_utf8) {
+  return Utf8AsCp932Utf8In(utf8, out, lost, lost_count, valid_utf8,
+                           GatheredUtf8Reading{GatheredUtf8Entries()});
+}
+#endif
+
+}  // namespace
+
+std::size_t Utf8AsCp932Utf8(std::string_view utf8, char* out, char lost, std::size_t& lost_count,
+                            bool& valid_utf8, ThreeByteReading reading) {
+#ifdef MOGURAPPA_BIT_GATHER
+  if (reading == ThreeByteReading::kBitGather)
+    return GatheredUtf8AsCp932Utf8(utf8, out, lost, lost_count, valid_utf8);
+#else
+  (void)reading;
+#endif
+  return Utf8AsCp932Utf8In(utf8, out, lost, lost_count, valid_utf8,
+                           ShiftedUtf8Reading{Cp932Utf8Entries()});
 }
 
 std::size_t AppendUtf8AsCp932Utf8(std::string_view utf8, std::string& out, char lost) {

@@ -194,6 +194,16 @@ TEST(Cp932AsUtf8, IsTheDecodedTextInUtf8ForEveryCharacter) {
   EXPECT_EQ(utf8, Utf16ToUtf8(u"～∥－―￠￡￢\\~"));
 }
 
+// The ways of reading a character of three bytes that this processor can run: the bit gathering
+// only where it has BMI2.
+std::vector<ThreeByteReading> ReadingsHere() {
+  std::vector<ThreeByteReading> readings = {ThreeByteReading::kShifts};
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+  if (__builtin_cpu_supports("bmi2")) readings.push_back(ThreeByteReading::kBitGather);
+#endif
+  return readings;
+}
+
 // A CSV saved in UTF-8 goes into code page 932 in one step, with the same result as decoding it
 // and encoding the text: every character, and every way bytes can fail to be one.
 TEST(Utf8AsCp932, IsTheDecodedTextInCodePage932) {
@@ -205,12 +215,14 @@ TEST(Utf8AsCp932, IsTheDecodedTextInCodePage932) {
       "\xE6\x9D",
       "",
   };
-  for (const std::string& utf8 : inputs) {
-    std::string direct = "kept";
-    std::string through_text = "kept";
-    EXPECT_EQ(AppendUtf8AsCp932(utf8, direct, '\xFF'),
-              AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
-    EXPECT_EQ(direct, through_text) << utf8.size();
+  for (const ThreeByteReading reading : ReadingsHere()) {
+    for (const std::string& utf8 : inputs) {
+      std::string direct = "kept";
+      std::string through_text = "kept";
+      EXPECT_EQ(AppendUtf8AsCp932(utf8, direct, '\xFF', nullptr, reading),
+                AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
+      EXPECT_EQ(direct, through_text) << utf8.size();
+    }
   }
 }
 
@@ -239,6 +251,15 @@ TEST(Utf8AsCp932Utf8, IsTheCodePage932BytesInUtf8) {
     AppendCp932AsUtf8("\xFF", marker_character);
     std::string direct = "kept";
     EXPECT_EQ(AppendUtf8AsCp932Utf8(utf8, direct, '\xFF'), lost) << utf8.size();
+    // Every character once more by each way of reading one of three bytes.
+    for (const ThreeByteReading reading : ReadingsHere()) {
+      std::string read(Utf8AsCp932Utf8Room(utf8.size()), '\0');
+      std::size_t lost_read = 0;
+      bool valid = true;
+      read.resize(Utf8AsCp932Utf8(utf8, read.data(), '\xFF', lost_read, valid, reading));
+      EXPECT_EQ("kept" + read, direct) << utf8.size();
+      EXPECT_EQ(lost_read, lost);
+    }
     if (utf8.find("\xEF\xA3\xB3") == std::string::npos) {
       EXPECT_EQ(direct, expected) << utf8.size();
     } else {
@@ -273,27 +294,30 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
       }
     }
   }
-  for (const std::string& utf8 : inputs) {
-    TextFormatWatch watch;
-    watch.Feed(utf8);
-    watch.Finish();
-    bool valid = true;
-    std::string cp932 = "kept";
-    std::string through_text = "kept";
-    const std::size_t lost = AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid);
-    EXPECT_EQ(lost, AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
-    EXPECT_EQ(cp932, through_text) << utf8.size();
-    EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
+  for (const ThreeByteReading reading : ReadingsHere()) {
+    for (const std::string& utf8 : inputs) {
+      TextFormatWatch watch;
+      watch.Feed(utf8);
+      watch.Finish();
+      bool valid = true;
+      std::string cp932 = "kept";
+      std::string through_text = "kept";
+      const std::size_t lost = AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading);
+      EXPECT_EQ(lost, AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
+      EXPECT_EQ(cp932, through_text) << utf8.size();
+      EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
 
-    std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
-    std::size_t lost_direct = 0;
-    bool valid_direct = true;
-    direct.resize(Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct));
-    std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
-    expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
-    EXPECT_EQ(direct, expected) << utf8.size();
-    EXPECT_EQ(lost_direct, lost);
-    EXPECT_EQ(valid_direct, watch.valid_utf8()) << utf8.size();
+      std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
+      std::size_t lost_direct = 0;
+      bool valid_direct = true;
+      direct.resize(
+          Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct, reading));
+      std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
+      expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
+      EXPECT_EQ(direct, expected) << utf8.size();
+      EXPECT_EQ(lost_direct, lost);
+      EXPECT_EQ(valid_direct, watch.valid_utf8()) << utf8.size();
+    }
   }
 }
 
