@@ -35,15 +35,15 @@ namespace mogurappa {
 namespace {
 
 // The UTF-8 bytes of every character of code page 932, from the tables of the platform's
-// conversion: by the character's first byte, and by its two bytes. An entry holds the length in
-// its low byte, then up to three bytes of UTF-8; 0 for no character.
+// conversion: by the character's first byte, and by its two bytes. An entry holds up to three
+// bytes of UTF-8, then the length in its high byte; 0 for no character.
 constexpr std::uint32_t Utf8Entry(std::uint32_t entry) {
   if (!(entry & cp932::kValid)) return 0;
   const std::uint32_t c = entry & cp932::kCharacter;
   if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  if (c < 0x80) return 1 | c << 8;
-  if (c < 0x800) return 2 | (0xC0 | c >> 6) << 8 | (0x80 | (c & 0x3F)) << 16;
-  return 3 | (0xE0 | c >> 12) << 8 | (0x80 | ((c >> 6) & 0x3F)) << 16 | (0x80 | (c & 0x3F)) << 24;
+  if (c < 0x80) return 1u << 24 | c;
+  if (c < 0x800) return 2u << 24 | (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+  return 3u << 24 | (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
 }
 
 class Utf8Table {
@@ -51,23 +51,52 @@ class Utf8Table {
   static const Utf8Table& Get();
   std::uint32_t single(unsigned char b) const { return single_[b]; }
   std::uint32_t pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[static_cast<std::size_t>(lead) << 8 | trail];
+    return pairs_[Index(lead, trail)];
   }
+  // The character at `at`, of one byte or two as `lead` says, in one lookup of the two bytes as
+  // they lie: a byte that starts no pair has its entry where the pairs would have a trail of 0,
+  // which no pair has. 0 for no character, which the caller takes byte by byte.
+  std::uint32_t unit(const unsigned char* at, std::size_t lead) const {
+    static_assert(std::endian::native == std::endian::little, "the trail is the word's high byte");
+    std::uint16_t word;
+    std::memcpy(&word, at, 2);
+    return pairs_[word & (0xFF | (0xFF00 & -lead))];
+  }
+  // The bytes that may start a pair, 81 to 9F and E0 to FC, as LeadMask finds them; a few of them
+  // start none, and so find no entry.
+  static constexpr bool InLeadRange(int b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  }
+  constexpr bool PairsOutsideTheRanges() const { return pairs_outside_the_ranges_; }
 
   constexpr Utf8Table() {
     for (int b = 0; b < 256; ++b)
       single_[b] = Utf8Entry(cp932::Single(static_cast<unsigned char>(b)));
     for (int lead = 0x80; lead < 256; ++lead) {
       for (int trail = 0x40; trail < 256; ++trail) {
-        pairs_[static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail)] = Utf8Entry(
+        const std::size_t at =
+            Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        pairs_[at] = Utf8Entry(
             cp932::Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)));
+        if (pairs_[at] != 0 && !InLeadRange(lead)) {
+          pairs_outside_the_ranges_ = true;
+        }
       }
+    }
+    for (int b = 0; b < 256; ++b) {
+      if (!InLeadRange(b)) pairs_[Index(static_cast<unsigned char>(b), 0)] = single_[b];
     }
   }
 
  private:
+  // The trail first: the two bytes as a little-endian word.
+  static constexpr std::size_t Index(unsigned char lead, unsigned char trail) {
+    return static_cast<std::size_t>(trail) << 8 | lead;
+  }
+
   std::array<std::uint32_t, 256> single_{};
   std::array<std::uint32_t, 256 * 256> pairs_{};
+  bool pairs_outside_the_ranges_ = false;
 };
 
 // The code page 932 bytes of every character of the basic plane in the order they are stored, the
@@ -113,15 +142,24 @@ class Cp932Table {
 };
 
 constexpr Utf8Table kUtf8Table;
+static_assert(!kUtf8Table.PairsOutsideTheRanges());
 constexpr Cp932Table kCp932Table;
 const Utf8Table& Utf8Table::Get() { return kUtf8Table; }
 const Cp932Table& Cp932Table::Get() { return kCp932Table; }
 
-// Four bytes stored, of which the length counts: the room after every character allows it.
+// Four bytes stored of an entry with its length in the low byte, as the loops from UTF-8 keep
+// them (they ran measurably slower with the length above), of which the length counts: the room
+// after every character allows it.
 char* Put(char* p, std::uint32_t entry) {
   const std::uint32_t bytes = entry >> 8;
   std::memcpy(p, &bytes, 4);
   return p + (entry & 0xFF);
+}
+
+// The same of an entry of Utf8Table, with its length in the high byte: stored as it is.
+char* PutLengthLast(char* p, std::uint32_t entry) {
+  std::memcpy(p, &entry, 4);
+  return p + (entry >> 24);
 }
 
 // Stores a Cp932Table entry and moves past its bytes: two stored, of which the length counts; the
@@ -191,6 +229,76 @@ __attribute__((noinline))
   return {bytes, static_cast<std::uint32_t>(character.size), character.ok};
 }
 
+// A byte that starts no character of two bytes here: the marker kept, a character of
+// its own, or U+FFFD as decoding it alone gives. Out of the loop, which seldom comes here.
+#if defined(_MSC_VER) && !defined(__clang__)
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
+    char* PutOneByte(const Utf8Table& table, unsigned char byte, char* p, int kept_marker) {
+  if (byte == kept_marker) {
+    *p = static_cast<char>(byte);
+    return p + 1;
+  }
+  if (const std::uint32_t one = table.single(byte); one != 0) return PutLengthLast(p, one);
+  std::u16string decoded;
+  const char c = static_cast<char>(byte);
+  AppendDecodedCp932(std::string_view(&c, 1), decoded);
+  const std::string utf8 = Utf16ToUtf8(decoded);
+  std::memcpy(p, utf8.data(), utf8.size());
+  return p + utf8.size();
+}
+
+// The character at in[i], of which the byte after is read too, and moves past it.
+MOGURAPPA_TEXT_ALWAYS_INLINE void PutCharacter(const Utf8Table& table, const unsigned char* in,
+                                               std::size_t& i, char*& p, int kept_marker) {
+  const std::size_t lead = Utf8Table::InLeadRange(in[i]) ? 1 : 0;
+  // A pair before the marker, the marker before the single bytes: it may be one of them.
+  if (const std::uint32_t entry = table.unit(in + i, lead);
+      entry != 0 && (lead != 0 || in[i] != kept_marker)) {
+    p = PutLengthLast(p, entry);
+    i += 1 + lead;
+  } else {
+    p = PutOneByte(table, in[i], p, kept_marker);
+    ++i;
+  }
+}
+
+#ifdef MOGURAPPA_UTF8_BLOCKS
+struct BlockMasks {
+  std::uint64_t leads = 0;         // the bytes that may start a pair
+  std::uint64_t beyond_ascii = 0;  // with the leads
+  std::uint64_t markers = 0;
+};
+
+// The bytes among the 64 at `at`, as masks.
+inline BlockMasks Classify(const unsigned char* at, int kept_marker) {
+  // Compared as signed bytes: 81 to 9F are -127 to -97, E0 to FC -32 to -4.
+  const __m128i below_81 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i above_9f = _mm_set1_epi8(static_cast<char>(0xA0));
+  const __m128i below_e0 = _mm_set1_epi8(static_cast<char>(0xDF));
+  const __m128i above_fc = _mm_set1_epi8(static_cast<char>(0xFD));
+  const __m128i marker = _mm_set1_epi8(static_cast<char>(kept_marker));
+  BlockMasks masks;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const __m128i low = _mm_and_si128(_mm_cmpgt_epi8(b, below_81), _mm_cmplt_epi8(b, above_9f));
+    const __m128i high = _mm_and_si128(_mm_cmpgt_epi8(b, below_e0), _mm_cmplt_epi8(b, above_fc));
+    const auto mask = [k](__m128i bytes) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
+             << (16 * k);
+    };
+    masks.leads |= mask(_mm_or_si128(low, high));
+    masks.beyond_ascii |= mask(b);
+    masks.markers |= mask(_mm_cmpeq_epi8(b, marker));
+  }
+  // A marker beyond the bytes matches none.
+  if (kept_marker < 0 || kept_marker > 0xFF) masks.markers = 0;
+  return masks;
+}
+#endif
+
 }  // namespace
 
 std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
@@ -199,38 +307,42 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
   char* p = out;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    if (in[i] < 0x80) {
-      // A run of ASCII, as the heading, the separators and many fields are.
-      CopyAscii(in, i, n, p);
+  std::size_t i = 0;
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  // 64 bytes at a time, with the byte after them that a pair at the end takes. Japanese text
+  // mixes ASCII, kana of one byte and pairs too finely for a branch on which to be foreseen: the
+  // bytes that may start pairs are found for the whole block, and each character moves on by
+  // its bit of them, with no wait for its byte.
+  while (i + 65 <= n) {
+    const BlockMasks masks = Classify(in + i, kept_marker);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, in + i, 64);
+      p += 64;
+      i += 64;
       continue;
     }
-    // Two-byte characters first: they are most of a Japanese text's other bytes.
-    if (i + 1 < n) {
-      if (const std::uint32_t two = table.pair(in[i], in[i + 1]); two != 0) {
-        p = Put(p, two);
-        i += 2;
-        continue;
+    if (masks.markers != 0) {
+      for (const std::size_t end = i + 64; i < end;) PutCharacter(table, in, i, p, kept_marker);
+      continue;
+    }
+    const unsigned char* const block = in + i;
+    std::size_t at = 0;
+    do {
+      const std::size_t lead = masks.leads >> at & 1;
+      if (const std::uint32_t entry = table.unit(block + at, lead); entry != 0) [[likely]] {
+        p = PutLengthLast(p, entry);
+        at += 1 + lead;
+      } else {
+        p = PutOneByte(table, block[at], p, kept_marker);
+        ++at;
       }
-    }
-    // Before the single bytes: the marker may be one of them.
-    if (in[i] == kept_marker) {
-      *p++ = static_cast<char>(in[i++]);
-      continue;
-    }
-    if (const std::uint32_t one = table.single(in[i]); one != 0) {
-      p = Put(p, one);
-      ++i;
-      continue;
-    }
-    // No character: decoded as it would be on its own, one U+FFFD for the byte.
-    std::u16string decoded;
-    AppendDecodedCp932(bytes.substr(i, 1), decoded);
-    const std::string utf8 = Utf16ToUtf8(decoded);
-    std::memcpy(p, utf8.data(), utf8.size());
-    p += utf8.size();
-    ++i;
+    } while (at < 64);
+    i += at;
   }
+#endif
+  // The rest a character at a time; a unit reads two bytes, up to the last.
+  while (i + 1 < n) PutCharacter(table, in, i, p, kept_marker);
+  if (i < n) p = PutOneByte(table, in[i], p, kept_marker);
   return static_cast<std::size_t>(p - out);
 }
 
@@ -348,6 +460,7 @@ std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost
 // Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:
 // one lookup where two would be taken in turn. Made at the first use, as a constant of the whole
 // plane exceeds clang's constant steps; that costs well under a millisecond.
+// Its entries keep the length in the low byte.
 const std::uint32_t* Cp932Utf8Entries() {
   static const std::unique_ptr<const std::uint32_t[]> table = [] {
     const Cp932Table& to_cp932 = Cp932Table::Get();
@@ -357,9 +470,11 @@ const std::uint32_t* Cp932Utf8Entries() {
       const std::uint16_t bytes = to_cp932[static_cast<char16_t>(c)];
       if (bytes == Cp932Table::kLost) continue;
       // A character of its own in both tables: no byte code page 932 holds alone starts a pair.
-      entries[c] = bytes < 0x100 ? to_utf8.single(static_cast<unsigned char>(bytes))
-                                 : to_utf8.pair(static_cast<unsigned char>(bytes & 0xFF),
-                                                static_cast<unsigned char>(bytes >> 8));
+      const std::uint32_t entry = bytes < 0x100
+                                      ? to_utf8.single(static_cast<unsigned char>(bytes))
+                                      : to_utf8.pair(static_cast<unsigned char>(bytes & 0xFF),
+                                                     static_cast<unsigned char>(bytes >> 8));
+      entries[c] = entry >> 24 | entry << 8;
     }
     return std::unique_ptr<const std::uint32_t[]>(std::move(entries));
   }();

@@ -321,13 +321,14 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
   }
 }
 
-// Runs of 15 to 33 two-byte characters, single bytes or ASCII, near the widths of the vectors,
-// then a lead byte cut by the end, a byte that is no character or one that starts no pair.
+// Runs of 15 to 65 two-byte characters, single bytes or ASCII, near the widths of the vectors and
+// the blocks of 64 bytes, then a lead byte cut by the end, a byte that is no character or one that
+// starts no pair.
 TEST(Cp932AsUtf8, RunsAreTheDecodedTextWhereverTheyEnd) {
   // 東, ＃, ①, 髙, ｱ (a single byte), a; then a lead byte without a trail byte, FD, FF.
   const std::string units[] = {"\x93\x8c", "\x81\x94", "\x87\x40", "\xfb\xfc", "\xb1", "a"};
   const std::string endings[] = {"", "\x82", "\x82\x0d", "\xfd", "\xff", "\x81\x7f", "b", "\xb1"};
-  for (const std::size_t run : {15, 16, 17, 31, 32, 33}) {
+  for (const std::size_t run : {15, 16, 17, 31, 32, 33, 63, 64, 65}) {
     for (const std::string& unit : units) {
       for (const std::string& ending : endings) {
         for (const std::size_t shift : {0, 1}) {
@@ -338,6 +339,43 @@ TEST(Cp932AsUtf8, RunsAreTheDecodedTextWhereverTheyEnd) {
           AppendCp932AsUtf8(bytes, utf8);
           EXPECT_EQ(utf8, Utf16ToUtf8(DecodeCp932(bytes))) << bytes.size();
         }
+      }
+    }
+  }
+}
+
+// Each byte, and each byte before each trail, at the last places of a block of 64 bytes and the
+// first of the next, amid kana, kanji and ASCII: a pair cut by the block's end, a lead byte that
+// starts no pair, a trail byte that is none, and the kept marker.
+TEST(Cp932AsUtf8, EveryByteAtABlocksEdgeIsTheDecodedText) {
+  const std::string text =
+      "\x93\x8c\xb1"
+      "a\x82\xa0"
+      "bc\x81\x94";  // 東ｱaあbc＃
+  std::string filler;
+  while (filler.size() < 140) filler += text;
+  const auto convert = [](const std::string& bytes, int marker) {
+    std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');
+    utf8.resize(Cp932AsUtf8(bytes, utf8.data(), marker));
+    return utf8;
+  };
+  for (int b = 0; b < 256; ++b) {
+    for (const int trail : {-1, 0x00, 0x3F, 0x40, 0x7F, 0x80, 0xA0, 0xFC, 0xFD, 0xFF}) {
+      for (std::size_t at = 60; at <= 66; ++at) {
+        std::string bytes = filler;
+        bytes[at] = static_cast<char>(b);
+        if (trail >= 0) bytes[at + 1] = static_cast<char>(trail);
+        const std::string expected = Utf16ToUtf8(DecodeCp932(bytes));
+        ASSERT_EQ(convert(bytes, -1), expected) << b << ' ' << trail << ' ' << at;
+        // The marker byte stays itself wherever decoding finds it alone.
+        std::string kept;
+        std::size_t from = 0;
+        for (std::size_t cut; (cut = bytes.find('\xFF', from)) != std::string::npos;
+             from = cut + 1) {
+          kept += Utf16ToUtf8(DecodeCp932(bytes.substr(from, cut - from))) + '\xFF';
+        }
+        kept += Utf16ToUtf8(DecodeCp932(bytes.substr(from)));
+        ASSERT_EQ(convert(bytes, 0xFF), kept) << b << ' ' << trail << ' ' << at;
       }
     }
   }
