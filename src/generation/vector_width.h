@@ -31,12 +31,10 @@ enum class VectorWidth {
 // for the narrower ones: the tests run once that way, so that both are checked on one machine.
 //
 // What the 256-bit vectors save of mogurappa-cli as a whole process, against the 128-bit ones on
-// the same processor (an AMD EPYC, one core, medians of 21 interleaved pairs): W1 about 16 % from
-// a code page 932 CSV file to code page 932, 9 % to UTF-8, 7 % from UTF-8 to code page 932 and
-// 1 % from UTF-8 to UTF-8; the heavy W2 3 to 4 %, and about 1 % from UTF-8 to UTF-8. They stay
-// for the first: the path the fast scan was built for gains more than a tenth of its time. With
-// BMI2's bit gathering for the characters of three bytes (which comes with the wide tier) the
-// UTF-8 lines of W1 gain about 13 % to code page 932 and 8 % to UTF-8.
+// the same processor (an AMD EPYC, two cores, medians of 21 interleaved pairs, the writer thread
+// and BMI2's bit gathering for characters of three bytes included): W1 19 % from a code page 932
+// CSV file to code page 932, 12 % to UTF-8, 15 % from UTF-8 to code page 932 and 8 % from UTF-8
+// to UTF-8; the heavy W2 4 to 7 %. They stay: three of W1's lines gain more than a tenth.
 VectorWidth WidestVectors();
 
 }  // namespace mogurappa
