@@ -56,6 +56,24 @@ void Start(Started& started, DWORD flags) {
                               nullptr, nullptr, &startup, &started.process);
 }
 
+// Until the process has stopped running for half a second: it waits for a key, or it has ended.
+// Attached to its console any earlier, this process would share the console while the program
+// still asks whether it owns it alone, as happened on a loaded machine.
+void WaitUntilIdle(HANDLE process) {
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+  };
+  ULONGLONG last = 0;
+  for (int i = 0, still = 0; i < 300 && still < 5; ++i) {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return;
+    const ULONGLONG used = ticks(kernel) + ticks(user);
+    still = used != 0 && used == last ? still + 1 : 0;
+    last = used;
+    Sleep(100);
+  }
+}
+
 DWORD ExitCode(const Started& started) {
   DWORD code = 0;
   GetExitCodeProcess(started.process.hProcess, &code);
@@ -66,6 +84,7 @@ TEST(WindowsConsoleProgram, WithAConsoleOfItsOwnItSaysWhatItIsAndWaitsForAKey) {
   Started cli;
   Start(cli, CREATE_NEW_CONSOLE);
   ASSERT_TRUE(cli.ok) << GetLastError();
+  WaitUntilIdle(cli.process.hProcess);
   FreeConsole();
   bool attached = false;
   for (int i = 0; i < 100 && !attached; ++i) {
