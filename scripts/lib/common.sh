@@ -9,9 +9,9 @@ MOGURAPPA_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libzip-dev libexpat1-
 # headers to see which input context the window got, fcitx5's Qt 6 frontend, and ibus with a
 # session bus to run its server on; xdotool for the tests that drag a file onto the window; Qt's
 # GTK platform theme and GTK's headers for the tests of GTK's file dialog, which look into it
-# through GTK.
+# through GTK; lld, which links the dev build's many test programs faster than ld.
 MOGURAPPA_TEST_PACKAGES="libgtest-dev libgmock-dev clang-format qt6-base-private-dev fcitx5-frontend-qt6 ibus
-  dbus-daemon xvfb xdotool qt6-gtk-platformtheme libgtk-3-dev"
+  dbus-daemon xvfb xdotool qt6-gtk-platformtheme libgtk-3-dev lld"
 # The window: Qt, its Japanese translations, Qt's lrelease for the program's own, and a Japanese
 # font that fits the layout.
 MOGURAPPA_GUI_PACKAGES="qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic"
