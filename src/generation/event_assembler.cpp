@@ -445,9 +445,14 @@ MOGURAPPA_ALWAYS_INLINE void EventAssembler::ConvertFieldsToUtf8(
     std::string_view line, std::span<const ScannedField> fields, EventPlan& plan) {
   // The literals are UTF-8 already; each field is converted once. The passes find the same in
   // UTF-8: "#" and the digits are bytes of their own in both encodings.
-  std::size_t room = kOverCopy;
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    room += Cp932AsUtf8Room(work_.field_bytes[k].size);
+  const bool whole_line = !(plan.flags & kNeedsConversion) && fields.size() > 1;
+  // The fields still lie in the line as it was cut, delimiters between them.
+  std::size_t room = kOverCopy + Cp932AsUtf8Room(fields.back().end - fields.front().begin);
+  if (!whole_line) {
+    room = kOverCopy;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      room += Cp932AsUtf8Room(work_.field_bytes[k].size);
+    }
   }
   if (work_.utf8_fields_room < room) {
     work_.utf8_fields_room = 2 * room;
@@ -455,7 +460,7 @@ MOGURAPPA_ALWAYS_INLINE void EventAssembler::ConvertFieldsToUtf8(
   }
   char* p = work_.utf8_fields.get();
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-  if (!(plan.flags & kNeedsConversion) && fields.size() > 1) {
+  if (whole_line) {
     // Most lines: the whole line at once, then cut again at its delimiters, which are the same
     // single bytes in UTF-8 and never part of a longer character there either.
     const std::size_t n = Cp932AsUtf8(std::string_view(line.data() + fields.front().begin,
@@ -516,7 +521,8 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
     return AppendByLiteralPasses(event_number, line, out);
   }
   EventPlan plan = TakeFields(line, fields);
-  plan.size = EventRoom(line, fields.size(), plan.flags);
+  // In UTF-8 the room is counted once the fields are in it.
+  if (!utf8_) plan.size = EventRoom(line, fields.size(), plan.flags);
   MarkTroubledStretches(fields, plan.flags);
   if (plan.flags & kNeedsConversion) {
     // The byte of the marker as a character of the line: the event is made without markers.
