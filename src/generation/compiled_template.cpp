@@ -64,13 +64,19 @@ void CompiledTemplate::AddLiteral(std::u16string_view text) {
     literal_bytes_.resize(offset + Cp932AsUtf8(cp932, literal_bytes_.data() + offset,
                                                static_cast<unsigned char>(kLostMarker)));
   }
-  const auto size = static_cast<std::uint32_t>(literal_bytes_.size() - offset);
-  if (step_open_) {
-    steps_.back().size += size;  // its bytes end where these begin
-    return;
+  // Joined to the open step, whose bytes end where these begin, up to kLiteralMove bytes a step:
+  // the steps then copy every literal in one move, without looking at its size. The rest goes to
+  // steps without a slot.
+  for (std::size_t at = offset; at < literal_bytes_.size();) {
+    if (!step_open_ || steps_.back().size == kLiteralMove) {
+      steps_.push_back({static_cast<std::uint32_t>(at), 0, static_cast<std::uint32_t>(count_)});
+      step_open_ = true;
+    }
+    const std::size_t take =
+        std::min(literal_bytes_.size() - at, kLiteralMove - std::size_t{steps_.back().size});
+    steps_.back().size += static_cast<std::uint32_t>(take);
+    at += take;
   }
-  steps_.push_back({static_cast<std::uint32_t>(offset), size, static_cast<std::uint32_t>(count_)});
-  step_open_ = true;
 }
 
 void CompiledTemplate::AddSlot(int field) {

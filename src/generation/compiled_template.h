@@ -12,8 +12,9 @@
 //   slot     the place where a field's text goes, found by running the passes on a stretch.
 //   exposed  a slot with no barrier on either side inside its stretch: an empty or all-digit
 //            field there can join its neighbours into a placeholder that a later pass replaces.
-//   step     literal bytes followed by one slot (or none); the compiled template is a list of
-//            them. A stretch starts in a step (after the text before it) and ends with one.
+//   step     literal bytes, at most kLiteralMove of them, followed by one slot (or none); the
+//            compiled template is a list of them, a longer literal taking steps without a slot
+//            before. A stretch starts in a step (after the text before it) and ends with one.
 //   troubled a stretch that this line's fields change beyond filling its slots: a field with a
 //            "#" in one of its slots, or an empty or all-digit field in an exposed one. Only a
 //            troubled stretch goes through the passes, on its own text.
@@ -43,8 +44,8 @@ class CompiledTemplate {
  public:
   struct Step {
     std::uint32_t offset;  // the literal bytes before the slot in literal_bytes(), maybe none
-    std::uint32_t size;
-    std::uint32_t field;  // the 0-based field of the slot; count() for a step without a slot
+    std::uint32_t size;    // at most kLiteralMove
+    std::uint32_t field;   // the 0-based field of the slot; count() for a step without a slot
   };
 
   struct Stretch {

@@ -239,6 +239,10 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
       }
     }
   }
+  for (const CompiledTemplate::Step& step : compiled_.steps()) {
+    steps_.push_back(
+        {step.offset, step.size, static_cast<std::uint32_t>(step.field * sizeof(Bytes))});
+  }
   utf8_ = encoding == OutputEncoding::kUtf8;
 #ifdef MOGURAPPA_VECTORS_256
   if (width == VectorWidth::k256) put_steps_ = PutStepsWide;
@@ -441,9 +445,14 @@ MOGURAPPA_ALWAYS_INLINE void EventAssembler::ConvertFieldsToUtf8(
     std::string_view line, std::span<const ScannedField> fields, EventPlan& plan) {
   // The literals are UTF-8 already; each field is converted once. The passes find the same in
   // UTF-8: "#" and the digits are bytes of their own in both encodings.
-  std::size_t room = kOverCopy;
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    room += Cp932AsUtf8Room(work_.field_bytes[k].size);
+  const bool whole_line = !(plan.flags & kNeedsConversion) && fields.size() > 1;
+  // The fields still lie in the line as it was cut, delimiters between them.
+  std::size_t room = kOverCopy + Cp932AsUtf8Room(fields.back().end - fields.front().begin);
+  if (!whole_line) {
+    room = kOverCopy;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      room += Cp932AsUtf8Room(work_.field_bytes[k].size);
+    }
   }
   if (work_.utf8_fields_room < room) {
     work_.utf8_fields_room = 2 * room;
@@ -451,7 +460,7 @@ MOGURAPPA_ALWAYS_INLINE void EventAssembler::ConvertFieldsToUtf8(
   }
   char* p = work_.utf8_fields.get();
   std::size_t size = heading_.size() + compiled_.literal_size() + kTrailerSize;
-  if (!(plan.flags & kNeedsConversion) && fields.size() > 1) {
+  if (whole_line) {
     // Most lines: the whole line at once, then cut again at its delimiters, which are the same
     // single bytes in UTF-8 and never part of a longer character there either.
     const std::size_t n = Cp932AsUtf8(std::string_view(line.data() + fields.front().begin,
@@ -488,7 +497,7 @@ MOGURAPPA_ALWAYS_INLINE void EventAssembler::WriteEvent(int event_number, const 
   char* const start = out.Room(plan.size + kOverCopy);
   char* p = PutHeading(start, event_number);
   const char* literals = compiled_.literal_bytes();
-  const CompiledTemplate::Step* steps = compiled_.steps().data();
+  const PutStep* steps = steps_.data();
   const Bytes* fields = work_.field_bytes.data();
   std::size_t i = 0;
   for (std::uint32_t r : work_.troubled_stretches) {
@@ -498,7 +507,7 @@ MOGURAPPA_ALWAYS_INLINE void EventAssembler::WriteEvent(int event_number, const 
     p = Put(p, work_.stretch_bytes[r].data, work_.stretch_bytes[r].size);
     i = stretch.end;
   }
-  p = put_steps_(p, steps + i, steps + compiled_.steps().size(), literals, fields);
+  p = put_steps_(p, steps + i, steps + steps_.size(), literals, fields);
   std::memcpy(p, kTrailer, kTrailerSize);
   out.End(p + kTrailerSize);
   if (plan.marked) CountLost(start, p);
@@ -512,7 +521,8 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
     return AppendByLiteralPasses(event_number, line, out);
   }
   EventPlan plan = TakeFields(line, fields);
-  plan.size = EventRoom(line, fields.size(), plan.flags);
+  // In UTF-8 the room is counted once the fields are in it.
+  if (!utf8_) plan.size = EventRoom(line, fields.size(), plan.flags);
   MarkTroubledStretches(fields, plan.flags);
   if (plan.flags & kNeedsConversion) {
     // The byte of the marker as a character of the line: the event is made without markers.
@@ -541,33 +551,33 @@ EventAssembler::Path EventAssembler::AppendEvent(int event_number, std::string_v
 
 // The steps from `step` to `end`, every slot filled directly. Its own function with everything
 // in arguments: the byte stores could otherwise alias members and force reloads.
-template <class Copy, class Bytes>
-MOGURAPPA_ALWAYS_INLINE char* PutStepsWith(char* p, const CompiledTemplate::Step* step,
-                                           const CompiledTemplate::Step* end, const char* literals,
-                                           const Bytes* fields) {
+template <class Copy, class Step, class Bytes>
+MOGURAPPA_ALWAYS_INLINE char* PutStepsWith(char* p, const Step* step, const Step* end,
+                                           const char* literals, const Bytes* fields) {
+  const char* const field_table = reinterpret_cast<const char*>(fields);
   for (; step != end; ++step) {
-    p = Put<Copy>(p, literals + step->offset, step->size);
-    p = Put<Copy>(p, fields[step->field].data, fields[step->field].size);
+    std::memcpy(p, literals + step->offset, kLiteralMove);  // no step has more literal bytes
+    p += step->size;
+    const Bytes& field = *reinterpret_cast<const Bytes*>(field_table + step->field_at);
+    p = Put<Copy>(p, field.data, field.size);
   }
   return p;
 }
 
-char* EventAssembler::PutSteps(char* p, const CompiledTemplate::Step* step,
-                               const CompiledTemplate::Step* end, const char* literals,
-                               const Bytes* fields) {
+char* EventAssembler::PutSteps(char* p, const PutStep* step, const PutStep* end,
+                               const char* literals, const Bytes* fields) {
   return PutStepsWith<OverCopy>(p, step, end, literals, fields);
 }
 
 #ifdef MOGURAPPA_VECTORS_256
-MOGURAPPA_TARGET_256 char* EventAssembler::PutStepsWide(char* p, const CompiledTemplate::Step* step,
-                                                        const CompiledTemplate::Step* end,
-                                                        const char* literals, const Bytes* fields) {
+MOGURAPPA_TARGET_256 char* EventAssembler::PutStepsWide(char* p, const PutStep* step,
+                                                        const PutStep* end, const char* literals,
+                                                        const Bytes* fields) {
   return PutStepsWith<OverCopy256>(p, step, end, literals, fields);
 }
 #else
-char* EventAssembler::PutStepsWide(char* p, const CompiledTemplate::Step* step,
-                                   const CompiledTemplate::Step* end, const char* literals,
-                                   const Bytes* fields) {
+char* EventAssembler::PutStepsWide(char* p, const PutStep* step, const PutStep* end,
+                                   const char* literals, const Bytes* fields) {
   return PutSteps(p, step, end, literals, fields);
 }
 #endif

@@ -128,14 +128,18 @@ class EventAssembler {
   // Makes each marker of a lost character in the event's bytes a "?", and counts them.
   void CountLost(char* begin, char* end);
   char* PutHeading(char* p, int event_number) const;
-  using PutStepsFunction = char* (*)(char* p, const CompiledTemplate::Step* step,
-                                     const CompiledTemplate::Step* end, const char* literals,
-                                     const Bytes* fields);
-  static char* PutSteps(char* p, const CompiledTemplate::Step* step,
-                        const CompiledTemplate::Step* end, const char* literals,
+  // A step of the compiled template with its field as the place of the field's Bytes, in bytes
+  // from the first: the loop over thousands of them takes no multiplication for it.
+  struct PutStep {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t field_at;
+  };
+  using PutStepsFunction = char* (*)(char* p, const PutStep* step, const PutStep* end,
+                                     const char* literals, const Bytes* fields);
+  static char* PutSteps(char* p, const PutStep* step, const PutStep* end, const char* literals,
                         const Bytes* fields);
-  static char* PutStepsWide(char* p, const CompiledTemplate::Step* step,
-                            const CompiledTemplate::Step* end, const char* literals,
+  static char* PutStepsWide(char* p, const PutStep* step, const PutStep* end, const char* literals,
                             const Bytes* fields);
 
   std::u16string event_template_;
@@ -147,6 +151,7 @@ class EventAssembler {
   // The lines are cut as bytes, or only after decoding when the delimiter does not allow it.
   bool cut_bytes_ = false;
   FieldScanner scanner_;
+  std::vector<PutStep> steps_;  // the compiled template's, one for one
   // PutSteps, or the same in the widest vectors the processor has.
   PutStepsFunction put_steps_ = PutSteps;
   // ScanUtf8 in 64-byte blocks of 256-bit vectors.

@@ -12,4 +12,10 @@ namespace mogurappa {
 
 inline constexpr std::size_t kOverCopy = 32;
 
+// The template's literals take a smaller move: most are a few bytes between two placeholders, and
+// a compiled template's step holds at most this many of them, a longer literal taking more
+// steps. Its room is that of kOverCopy.
+inline constexpr std::size_t kLiteralMove = 16;
+static_assert(kLiteralMove <= kOverCopy);
+
 }  // namespace mogurappa

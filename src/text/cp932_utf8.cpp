@@ -297,6 +297,46 @@ inline BlockMasks Classify(const unsigned char* at, int kept_marker) {
   if (kept_marker < 0 || kept_marker > 0xFF) masks.markers = 0;
   return masks;
 }
+
+// The second bytes of the pairs of a block that starts at a character. Every byte outside the
+// lead ranges ends a character, so each run of bytes in them starts at one: its first byte
+// starts a pair, the next is that pair's second, and so on, the byte after the run being a
+// second one where the run is odd. Found for all runs at once: a run that starts at an odd
+// place is carried out of by an addition, which leaves the runs that start at an even place,
+// and the parity of the places does the rest.
+inline std::uint64_t SecondBytes(std::uint64_t leads) {
+  constexpr std::uint64_t kEvenPlaces = 0x5555555555555555;
+  const std::uint64_t follows_lead = leads << 1;
+  const std::uint64_t odd_runs = leads & ~kEvenPlaces & ~follows_lead;
+  const std::uint64_t even_runs = odd_runs + leads;
+  return (kEvenPlaces ^ (even_runs << 1)) & follows_lead;
+}
+
+// Sixteen bytes copied of which the caller counts some: the room after every character covers it
+// while sixteen bytes of input are left.
+inline void CopySixteen(char* to, const unsigned char* from) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+}
+
+// The characters of a block from `at`, a character at a time, each moving on by its bit of the
+// leads; returns where the last of them ends, 64 or 65.
+MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t PutBlockFrom(const Utf8Table& table,
+                                                      const unsigned char* block, std::size_t at,
+                                                      std::uint64_t leads, char*& p,
+                                                      int kept_marker) {
+  do {
+    const std::size_t lead = leads >> at & 1;
+    if (const std::uint32_t entry = table.unit(block + at, lead); entry != 0) [[likely]] {
+      p = PutLengthLast(p, entry);
+      at += 1 + lead;
+    } else {
+      p = PutOneByte(table, block[at], p, kept_marker);
+      ++at;
+    }
+  } while (at < 64);
+  return at;
+}
 #endif
 
 }  // namespace
@@ -309,11 +349,14 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
 #ifdef MOGURAPPA_UTF8_BLOCKS
-  // 64 bytes at a time, with the byte after them that a pair at the end takes. Japanese text
-  // mixes ASCII, kana of one byte and pairs too finely for a branch on which to be foreseen: the
-  // bytes that may start pairs are found for the whole block, and each character moves on by
-  // its bit of them, with no wait for its byte.
-  while (i + 65 <= n) {
+  // 64 bytes at a time. Japanese text mixes ASCII, kana of one byte and pairs too finely for a
+  // branch on which to be foreseen: the pairs of the whole block are found at once, each
+  // character beyond ASCII is looked up, and the ASCII before it is copied as it is, sixteen bytes
+  // at a time. A stop every sixteen bytes keeps each run of ASCII within one copy; an ASCII
+  // character there is looked up as any other. The last copy reads the sixteen bytes after the
+  // block, as a pair at its end reads one.
+  constexpr std::uint64_t kEverySixteen = 0x0001000100010001;
+  while (i + 80 <= n) {
     const BlockMasks masks = Classify(in + i, kept_marker);
     if (masks.beyond_ascii == 0) {
       std::memcpy(p, in + i, 64);
@@ -326,18 +369,41 @@ std::size_t Cp932AsUtf8(std::string_view bytes, char* out, int kept_marker) {
       continue;
     }
     const unsigned char* const block = in + i;
+    const std::uint64_t second_bytes = SecondBytes(masks.leads);
+    const std::uint64_t pair_leads = masks.leads & ~second_bytes;
     std::size_t at = 0;
-    do {
-      const std::size_t lead = masks.leads >> at & 1;
-      if (const std::uint32_t entry = table.unit(block + at, lead); entry != 0) [[likely]] {
-        p = PutLengthLast(p, entry);
-        at += 1 + lead;
-      } else {
-        p = PutOneByte(table, block[at], p, kept_marker);
-        ++at;
+    std::uint64_t stops = (masks.beyond_ascii | kEverySixteen) & ~second_bytes;
+    for (; stops != 0; stops &= stops - 1) {
+      const auto stop = static_cast<std::size_t>(std::countr_zero(stops));
+      CopySixteen(p, block + at);
+      p += stop - at;
+      const std::size_t lead = pair_leads >> stop & 1;
+      const std::uint32_t entry = table.unit(block + stop, lead);
+      // No character there: the rest of the block as the bytes come, which may no longer be
+      // the pairs found above.
+      if (entry == 0) [[unlikely]] {
+        at = PutBlockFrom(table, block, stop, masks.leads, p, kept_marker);
+        break;
       }
-    } while (at < 64);
+      p = PutLengthLast(p, entry);
+      at = stop + 1 + lead;
+    }
+    if (at < 64) {
+      CopySixteen(p, block + at);
+      p += 64 - at;
+      at = 64;
+    }
     i += at;
+  }
+  // The last block without them: each character moves on by its bit of the leads, with no wait
+  // for its byte.
+  if (i + 65 <= n) {
+    const BlockMasks masks = Classify(in + i, kept_marker);
+    if (masks.markers != 0) {
+      for (const std::size_t end = i + 64; i < end;) PutCharacter(table, in, i, p, kept_marker);
+    } else {
+      i += PutBlockFrom(table, in + i, 0, masks.leads, p, kept_marker);
+    }
   }
 #endif
   // The rest a character at a time; a unit reads two bytes, up to the last.

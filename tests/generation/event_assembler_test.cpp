@@ -372,6 +372,36 @@ TEST_P(EventAssemblerEncoding, RandomTemplatesAndFieldsGiveTheBytesOfTheLiteralP
   }
 }
 
+// Literals longer than a step holds, in both encodings: of ASCII, of kanji (two bytes each in
+// code page 932, three in UTF-8) and of lengths about the size of one step's bytes and two, with
+// stretches right after them that the fields trouble or leave alone.
+TEST_P(EventAssemblerEncoding, LongLiteralsGiveTheBytesOfTheLiteralPasses) {
+  const OutputEncoding encoding = GetParam();
+  const std::u16string ascii = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";  // 50
+  const std::u16string kanji = u"変数条件場所時間経過移動開始終了待機";                // 18
+  std::vector<std::u16string> templates;
+  for (const std::size_t size : {15, 16, 17, 31, 32, 33, 50}) {
+    const std::u16string a = ascii.substr(0, size);
+    const std::u16string k = kanji.substr(0, std::min<std::size_t>(size / 2, kanji.size()));
+    templates.push_back(a + u"#1#" + k + u"#2#" + a);
+    templates.push_back(a + u"##1#2#" + k + u"[#2##1#]" + a + k);
+    templates.push_back(k + a + u"#1##2#" + a + u"#1#");
+  }
+  const std::vector<std::vector<std::string>> lines = {
+      {"x", "yy"}, {"", "v"}, {"#2#", "\x82\xa0"}, {"1", ""}, {"a#b", "\x93\x8c\x8b\x9e"}};
+  for (const std::u16string& event_template : templates) {
+    for (const std::vector<std::string>& fields : lines) {
+      const std::string line = Join(fields, ',');
+      test_support::LineAssembler assembler(event_template, 2, u",", encoding);
+      ASSERT_EQ(assembler.Split(line), 2u);
+      std::string out;
+      assembler.AppendEventLine(9000, out);
+      EXPECT_EQ(out, InEncoding(LiteralPassBytes(event_template, 9000, line, u","), encoding))
+          << Utf16ToUtf8(event_template) << " / " << line;
+    }
+  }
+}
+
 // One assembler serves every line of a run: nothing of one line may leak into the next.
 TEST(EventAssemblerProperty, LinesOfOneRunDoNotAffectEachOther) {
   Random random(7);

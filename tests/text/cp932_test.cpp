@@ -381,6 +381,50 @@ TEST(Cp932AsUtf8, EveryByteAtABlocksEdgeIsTheDecodedText) {
   }
 }
 
+// Lines of several blocks that mix ASCII runs of every length, kana and pairs whose second byte
+// may start a pair itself (a run of such bytes is read from its start), with now and then a lead
+// byte before a byte that ends no pair, a byte that is no character, or the marker: wherever they
+// fall in a block, the result is the decoded text.
+TEST(Cp932AsUtf8, MixedTextIsTheDecodedTextWhereverItsPiecesFall) {
+  const std::string pairs[] = {"\x88\x9f", "\x93\x8c", "\xe0\xe0", "\x81\x81", "\x82\xa0",
+                               "\x90\x40", "\xea\xa4", "\x81\xfc", "\x95\x5c"};
+  const std::string odd[] = {"\x81\x20", "\x82\x7f", "\xfd", "\x80", "\xa0", "\xff", "\x82"};
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t below) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % below;
+  };
+  const auto convert = [](const std::string& bytes, int marker) {
+    std::string utf8(Cp932AsUtf8Room(bytes.size()), '\0');
+    utf8.resize(Cp932AsUtf8(bytes, utf8.data(), marker));
+    return utf8;
+  };
+  for (int line = 0; line < 3000; ++line) {
+    std::string bytes;
+    const std::size_t size = 80 + next(300);
+    const bool with_odd = line % 3 == 0;
+    while (bytes.size() < size) {
+      switch (next(with_odd ? 5 : 4)) {
+        case 0:
+          bytes.append(next(40), static_cast<char>('0' + next(75)));
+          break;
+        case 1:
+          bytes += static_cast<char>(0xA1 + next(63));  // kana
+          break;
+        case 4:
+          bytes += odd[next(std::size(odd))];
+          break;
+        default:
+          bytes += pairs[next(std::size(pairs))];
+      }
+    }
+    ASSERT_EQ(convert(bytes, -1), Utf16ToUtf8(DecodeCp932(bytes))) << line;
+    if (bytes.find('\xFF') == std::string::npos) {
+      ASSERT_EQ(convert(bytes, 0xFF), Utf16ToUtf8(DecodeCp932(bytes))) << line;
+    }
+  }
+}
+
 TEST(Cp932AsUtf8, BytesThatAreNoCharacterAreReplacementCharacters) {
   for (const std::string bytes : {"a\xff",
                                   "\x82\x0d"
