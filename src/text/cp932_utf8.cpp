@@ -362,7 +362,65 @@ struct ShiftedReading {
     const std::uint32_t c = ThreeByteCharacter(at);
     return c == 0 ? Cp932Table::kLost : table[static_cast<char16_t>(c)];
   }
+  // The same of a word already known to be a character of three bytes at or above U+1000.
+  std::uint16_t Known(std::uint32_t word) const {
+    return table[static_cast<char16_t>((word & 0x0F) << 12 | (word >> 2 & 0xFC0) |
+                                       (word >> 16 & 0x3F))];
+  }
 };
+
+#ifdef MOGURAPPA_UTF8_BLOCKS
+// The bytes of a block of UTF-8 read in the blocks below, and a byte or two after it that the
+// last character takes; sixteen more for the copy of the ASCII after the last kanji.
+constexpr std::size_t kUtf8BlockRead = 64 + 2 + 16;
+
+struct Utf8BlockMasks {
+  std::uint64_t beyond_ascii = 0;
+  std::uint64_t leads = 0;  // E1 to EF: characters of three bytes at or above U+1000
+  std::uint64_t continuations = 0;
+};
+
+inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
+  // Compared as signed bytes: E1 to EF are -31 to -17, 80 to BF -128 to -65.
+  const __m128i below_e1 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i above_ef = _mm_set1_epi8(static_cast<char>(0xF0));
+  const __m128i above_bf = _mm_set1_epi8(static_cast<char>(0xC0));
+  Utf8BlockMasks masks;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const auto mask = [k](__m128i bytes) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
+             << (16 * k);
+    };
+    masks.beyond_ascii |= mask(b);
+    masks.leads |= mask(_mm_and_si128(_mm_cmpgt_epi8(b, below_e1), _mm_cmplt_epi8(b, above_ef)));
+    masks.continuations |= mask(_mm_cmplt_epi8(b, above_bf));
+  }
+  return masks;
+}
+
+// Whether the block holds only ASCII and characters of three bytes from E1 to EF, whole, from
+// its first byte on: each lead followed by two continuation bytes, which nothing else is.
+inline bool OnlyAsciiAndThreeBytes(const unsigned char* block, const Utf8BlockMasks& m) {
+  const std::uint64_t others = m.beyond_ascii & ~m.leads;
+  const std::uint64_t expected = m.leads << 1 | m.leads << 2;
+  // A lead among the last two bytes has its continuations after the block.
+  const bool after_ok = (!(m.leads >> 62) || (block[64] & 0xC0) == 0x80) &&
+                        (!(m.leads >> 63) || (block[65] & 0xC0) == 0x80);
+  return others == expected && (others & ~m.continuations) == 0 && after_ok;
+}
+
+// Copies `size` bytes of ASCII to p: sixteen at once, which is nearly always all of them, so the
+// number of them decides no branch.
+MOGURAPPA_TEXT_ALWAYS_INLINE char* CopyAsciiGap(char* p, const unsigned char* from,
+                                                std::size_t size) {
+  std::memcpy(p, from, 16);
+  if (size > 16) [[unlikely]] {
+    for (std::size_t k = 16; k < size; k += 16) std::memcpy(p + k, from + k, 16);
+  }
+  return p + size;
+}
+#endif
 
 // The loop of AppendUtf8AsCp932 once for each way of reading a character of three bytes.
 template <class ThreeBytes>
@@ -377,11 +435,13 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   std::size_t lost_count = 0;
-  for (std::size_t i = 0; i < n;) {
+  std::size_t i = 0;
+  // A run of ASCII, a run of characters of three bytes, or one other character.
+  const auto step = [&] {
     if (in[i] < 0x80) {
       // ASCII is itself in code page 932, backslash and tilde included.
       CopyAscii(in, i, n, p);
-      continue;
+      return;
     }
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
@@ -390,7 +450,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
       if (bytes == Cp932Table::kLost) break;
       p = PutCp932(p, bytes);
     }
-    if (i >= n || in[i] < 0x80) continue;
+    if (i >= n || in[i] < 0x80) return;
     const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
     i += other.size;
     if (!other.valid && valid_utf8 != nullptr) *valid_utf8 = false;
@@ -400,7 +460,47 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
     } else {
       p = PutCp932(p, other.bytes);
     }
+  };
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  // 64 bytes at a time where they hold only ASCII and kanji or kana. Japanese text switches
+  // between the two every few characters, and a loop for each kind of run mispredicts its end
+  // nearly every time: here each kanji is found by its bit, and the ASCII before it is copied
+  // sixteen bytes at once, with no branch on how long either run is.
+  while (i + kUtf8BlockRead <= n) {
+    const unsigned char* const block = in + i;
+    const Utf8BlockMasks masks = ClassifyUtf8(block);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, block, 64);
+      p += 64;
+      i += 64;
+      continue;
+    }
+    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
+      char* const first = p;
+      std::size_t from = 0;  // the end of the last character written
+      bool lost_here = false;
+      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
+        p = CopyAsciiGap(p, block + from, at - from);
+        std::uint32_t word;
+        std::memcpy(&word, block + at, 4);
+        const std::uint16_t bytes = three_bytes.Known(word);
+        lost_here |= bytes == Cp932Table::kLost;
+        p = PutCp932(p, bytes);
+        from = at + 3;
+      }
+      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
+      // A character the table does not hold, or a surrogate: the block again as below.
+      if (!lost_here) [[likely]] {
+        i += from < 64 ? 64 : from;
+        continue;
+      }
+      p = first;
+    }
+    for (const std::size_t end = i + 64; i < end;) step();
   }
+#endif
+  while (i < n) step();
   out.resize(static_cast<std::size_t>(p - out.data()));
   return lost_count;
 }
@@ -433,6 +533,9 @@ struct GatheredReading {
     std::uint32_t word;
     std::memcpy(&word, at, 4);
     if ((word & 0xC0C0F0) != 0x8080E0) return Cp932Table::kLost;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+  __attribute__((target("bmi2"))) std::uint16_t Known(std::uint32_t word) const {
     return entries[_pext_u32(word, kGatheredBits)];
   }
 };

@@ -321,6 +321,43 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
   }
 }
 
+// A line as Japanese CSV files have them, ASCII and kana or kanji in short runs, taken 64 bytes at
+// a time: one thing a block cannot take whole put in at every place of the first blocks, and the
+// line cut at every length near where the blocks stop. Each comes out as through the text.
+TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
+  std::string line;
+  // ASCII runs of 0 to 5 bytes between kanji, kana and a half-width kana of one byte.
+  const std::string pieces[] = {"ab", "\xE6\x9D\xB1", "c,d#",  "\xE3\x81\x82\xE3\x83\xB3",
+                                "",   "\xEF\xBD\xB1", "xyz12", "\xE4\xBA\x9C"};
+  while (line.size() < 260) {
+    for (const std::string& piece : pieces) line += piece;
+  }
+  std::vector<std::string> inputs;
+  // 鷗 (lost), a surrogate, U+0800 (three bytes, under U+1000), ×, 𠮷, a continuation byte
+  // alone, a kanji cut short, FF, and U+F8F3, whose byte is a marker's.
+  for (const std::string odd : {"\xE9\xB7\x97", "\xED\xA0\x80", "\xE0\xA0\x80", "\xC3\x97",
+                                "\xF0\xA0\xAE\xB7", "\x80", "\xE6\x9D", "\xFF", "\xEF\xA3\xB3"}) {
+    for (std::size_t at = 0; at <= 140; ++at) {
+      inputs.push_back(line.substr(0, at) + odd + line.substr(at));
+    }
+  }
+  for (std::size_t size = 60; size <= 180; ++size) inputs.push_back(line.substr(0, size));
+  for (const ThreeByteReading reading : ReadingsHere()) {
+    for (const std::string& utf8 : inputs) {
+      TextFormatWatch watch;
+      watch.Feed(utf8);
+      watch.Finish();
+      bool valid = true;
+      std::string cp932 = "kept";
+      std::string through_text = "kept";
+      EXPECT_EQ(AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading),
+                AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
+      EXPECT_EQ(cp932, through_text) << utf8.size();
+      EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
+    }
+  }
+}
+
 // Runs of 15 to 65 two-byte characters, single bytes or ASCII, near the widths of the vectors and
 // the blocks of 64 bytes, then a lead byte cut by the end, a byte that is no character or one that
 // starts no pair.
