@@ -172,6 +172,12 @@ inline char* PutCp932(char* p, std::uint16_t bytes) {
   return p + 1 + ((bytes + 0xFF00u) >> 16);
 }
 
+// A Cp932Table entry that is one of the extra single bytes (cp932_extra_singles.h), which the
+// platform's tables lack: without a branch, in the loop over runs of characters of three bytes.
+inline bool IsExtraSingle(std::uint16_t bytes) {
+  return (bytes == 0x80) | (bytes == 0xA0) | (static_cast<unsigned>(bytes) - 0xFDu < 3u);
+}
+
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
 // of which those before the first other byte count. The room after every character covers the
 // copy while sixteen bytes of input are left.
@@ -378,6 +384,7 @@ struct Utf8BlockMasks {
   std::uint64_t beyond_ascii = 0;
   std::uint64_t leads = 0;  // E1 to EF: characters of three bytes at or above U+1000
   std::uint64_t continuations = 0;
+  bool private_use = false;  // EF A3: a character from U+F8C0 to U+F8FF starts in the block
 };
 
 inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
@@ -386,6 +393,7 @@ inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
   const __m128i above_ef = _mm_set1_epi8(static_cast<char>(0xF0));
   const __m128i above_bf = _mm_set1_epi8(static_cast<char>(0xC0));
   Utf8BlockMasks masks;
+  __m128i private_use = _mm_setzero_si128();
   for (int k = 0; k < 4; ++k) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
     const auto mask = [k](__m128i bytes) {
@@ -395,19 +403,27 @@ inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
     masks.beyond_ascii |= mask(b);
     masks.leads |= mask(_mm_and_si128(_mm_cmpgt_epi8(b, below_e1), _mm_cmplt_epi8(b, above_ef)));
     masks.continuations |= mask(_mm_cmplt_epi8(b, above_bf));
+    // Each byte with the one after it, the block's last with the first after the block.
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
+    private_use = _mm_or_si128(
+        private_use, _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xEF))),
+                                   _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(0xA3)))));
   }
+  masks.private_use = _mm_movemask_epi8(private_use) != 0;
   return masks;
 }
 
 // Whether the block holds only ASCII and characters of three bytes from E1 to EF, whole, from
-// its first byte on: each lead followed by two continuation bytes, which nothing else is.
+// its first byte on: each lead followed by two continuation bytes, which nothing else is. None
+// of U+F8C0 to U+F8FF either, among which are the characters of four of the extra single bytes
+// (cp932_extra_singles.h), which the loop character by character notes.
 inline bool OnlyAsciiAndThreeBytes(const unsigned char* block, const Utf8BlockMasks& m) {
   const std::uint64_t others = m.beyond_ascii & ~m.leads;
   const std::uint64_t expected = m.leads << 1 | m.leads << 2;
   // A lead among the last two bytes has its continuations after the block.
   const bool after_ok = (!(m.leads >> 62) || (block[64] & 0xC0) == 0x80) &&
                         (!(m.leads >> 63) || (block[65] & 0xC0) == 0x80);
-  return others == expected && (others & ~m.continuations) == 0 && after_ok;
+  return others == expected && (others & ~m.continuations) == 0 && !m.private_use && after_ok;
 }
 
 // Copies `size` bytes of ASCII to p: sixteen at once, which is nearly always all of them, so the
@@ -426,6 +442,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE char* CopyAsciiGap(char* p, const unsigned char* fr
 template <class ThreeBytes>
 MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, std::string& out,
                                                        char lost, bool* valid_utf8,
+                                                       bool* extra_singles,
                                                        ThreeBytes three_bytes) {
   const Cp932Table& table = Cp932Table::Get();
   const std::size_t start = out.size();
@@ -435,6 +452,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   std::size_t lost_count = 0;
+  bool extra = false;
   std::size_t i = 0;
   // A run of ASCII, a run of characters of three bytes, or one other character.
   const auto step = [&] {
@@ -448,6 +466,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
     for (; i + 4 <= n; i += 3) {
       const std::uint16_t bytes = three_bytes(in + i);
       if (bytes == Cp932Table::kLost) break;
+      extra |= IsExtraSingle(bytes);
       p = PutCp932(p, bytes);
     }
     if (i >= n || in[i] < 0x80) return;
@@ -458,6 +477,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
       *p++ = lost;
       ++lost_count;
     } else {
+      extra |= IsExtraSingle(other.bytes);
       p = PutCp932(p, other.bytes);
     }
   };
@@ -502,6 +522,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
 #endif
   while (i < n) step();
   out.resize(static_cast<std::size_t>(p - out.data()));
+  if (extra && extra_singles != nullptr) *extra_singles = true;
   return lost_count;
 }
 
@@ -542,22 +563,25 @@ struct GatheredReading {
 
 __attribute__((target("bmi2"))) std::size_t GatheredUtf8AsCp932(std::string_view utf8,
                                                                 std::string& out, char lost,
-                                                                bool* valid_utf8) {
-  return Utf8AsCp932In(utf8, out, lost, valid_utf8, GatheredReading{GatheredCp932Entries()});
+                                                                bool* valid_utf8,
+                                                                bool* extra_singles) {
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, extra_singles,
+                       GatheredReading{GatheredCp932Entries()});
 }
 #endif
 
 }  // namespace
 
 std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost, bool* valid_utf8,
-                              ThreeByteReading reading) {
+                              ThreeByteReading reading, bool* extra_singles) {
 #ifdef MOGURAPPA_BIT_GATHER
   if (reading == ThreeByteReading::kBitGather)
-    return GatheredUtf8AsCp932(utf8, out, lost, valid_utf8);
+    return GatheredUtf8AsCp932(utf8, out, lost, valid_utf8, extra_singles);
 #else
   (void)reading;
 #endif
-  return Utf8AsCp932In(utf8, out, lost, valid_utf8, ShiftedReading{Cp932Table::Get()});
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, extra_singles,
+                       ShiftedReading{Cp932Table::Get()});
 }
 
 // Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:

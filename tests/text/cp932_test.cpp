@@ -9,6 +9,7 @@
 
 #include "platform/unicode.h"
 #include "support/printing.h"
+#include "text/cp932_extra_singles.h"
 #include "text/text_format.h"
 
 namespace mogurappa {
@@ -323,7 +324,8 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
 
 // A line as Japanese CSV files have them, ASCII and kana or kanji in short runs, taken 64 bytes at
 // a time: one thing a block cannot take whole put in at every place of the first blocks, and the
-// line cut at every length near where the blocks stop. Each comes out as through the text.
+// line cut at every length near where the blocks stop. Each comes out as through the text, and
+// the characters of the extra single bytes are noted wherever they are.
 TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
   std::string line;
   // ASCII runs of 0 to 5 bytes between kanji, kana and a half-width kana of one byte.
@@ -334,9 +336,11 @@ TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
   }
   std::vector<std::string> inputs;
   // 鷗 (lost), a surrogate, U+0800 (three bytes, under U+1000), ×, 𠮷, a continuation byte
-  // alone, a kanji cut short, FF, and U+F8F3, whose byte is a marker's.
-  for (const std::string odd : {"\xE9\xB7\x97", "\xED\xA0\x80", "\xE0\xA0\x80", "\xC3\x97",
-                                "\xF0\xA0\xAE\xB7", "\x80", "\xE6\x9D", "\xFF", "\xEF\xA3\xB3"}) {
+  // alone, a kanji cut short, FF; U+F8F3, whose byte is a marker's, and U+F8F0 and U+0080, whose
+  // bytes are extra singles too; U+F8C0, lost, beside them.
+  for (const std::string odd :
+       {"\xE9\xB7\x97", "\xED\xA0\x80", "\xE0\xA0\x80", "\xC3\x97", "\xF0\xA0\xAE\xB7", "\x80",
+        "\xE6\x9D", "\xFF", "\xEF\xA3\xB3", "\xEF\xA3\xB0", "\xC2\x80", "\xEF\xA3\x80"}) {
     for (std::size_t at = 0; at <= 140; ++at) {
       inputs.push_back(line.substr(0, at) + odd + line.substr(at));
     }
@@ -348,12 +352,17 @@ TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
       watch.Feed(utf8);
       watch.Finish();
       bool valid = true;
+      bool extra_singles = false;
       std::string cp932 = "kept";
       std::string through_text = "kept";
-      EXPECT_EQ(AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading),
-                AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
+      const std::u16string text = Utf8ToUtf16(utf8);
+      EXPECT_EQ(AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading, &extra_singles),
+                AppendEncodedCp932(text, through_text, '\xFF'));
       EXPECT_EQ(cp932, through_text) << utf8.size();
       EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
+      EXPECT_EQ(extra_singles, std::any_of(text.begin(), text.end(),
+                                           [](char16_t c) { return Cp932ExtraSingleByte(c) >= 0; }))
+          << utf8.size();
     }
   }
 }
