@@ -387,6 +387,8 @@ struct Utf8BlockMasks {
   bool private_use = false;  // EF A3: a character from U+F8C0 to U+F8FF starts in the block
 };
 
+// kPrivateUse: whether to look for U+F8C0 to U+F8FF, which the conversion to UTF-8 has no need to.
+template <bool kPrivateUse = true>
 inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
   // Compared as signed bytes: E1 to EF are -31 to -17, 80 to BF -128 to -65.
   const __m128i below_e1 = _mm_set1_epi8(static_cast<char>(0xE0));
@@ -403,11 +405,13 @@ inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
     masks.beyond_ascii |= mask(b);
     masks.leads |= mask(_mm_and_si128(_mm_cmpgt_epi8(b, below_e1), _mm_cmplt_epi8(b, above_ef)));
     masks.continuations |= mask(_mm_cmplt_epi8(b, above_bf));
-    // Each byte with the one after it, the block's last with the first after the block.
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
-    private_use = _mm_or_si128(
-        private_use, _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xEF))),
-                                   _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(0xA3)))));
+    if constexpr (kPrivateUse) {
+      // Each byte with the one after it, the block's last with the first after the block.
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
+      private_use = _mm_or_si128(
+          private_use, _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xEF))),
+                                     _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(0xA3)))));
+    }
   }
   masks.private_use = _mm_movemask_epi8(private_use) != 0;
   return masks;
@@ -618,6 +622,10 @@ struct ShiftedUtf8Reading {
     const std::uint32_t c = ThreeByteCharacter(at);
     return c == 0 ? 0 : entries[c];
   }
+  // The same of a word already known to be a character of three bytes at or above U+1000.
+  std::uint32_t Known(std::uint32_t word) const {
+    return entries[(word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F)];
+  }
 };
 
 // The loop of Utf8AsCp932Utf8 once for each way of reading a character of three bytes.
@@ -631,10 +639,12 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   std::size_t lost_here = 0;
-  for (std::size_t i = 0; i < n;) {
+  std::size_t i = 0;
+  // A run of ASCII, a run of characters of three bytes, or one other character.
+  const auto step = [&] {
     if (in[i] < 0x80) {
       CopyAscii(in, i, n, p);
-      continue;
+      return;
     }
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
@@ -643,7 +653,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
       if (entry == 0) break;
       p = Put(p, entry);
     }
-    if (i >= n || in[i] < 0x80) continue;
+    if (i >= n || in[i] < 0x80) return;
     const Utf8Character character = NextUtf8Character(in + i, n - i);
     i += character.size;
     if (!character.ok) valid_utf8 = false;
@@ -656,7 +666,43 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
     } else {
       p = Put(p, entry);
     }
+  };
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  // By blocks of 64 bytes as Utf8AsCp932In takes them, for the same reason.
+  while (i + kUtf8BlockRead <= n) {
+    const unsigned char* const block = in + i;
+    const Utf8BlockMasks masks = ClassifyUtf8<false>(block);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, block, 64);
+      p += 64;
+      i += 64;
+      continue;
+    }
+    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
+      char* const first = p;
+      std::size_t from = 0;  // the end of the last character written
+      bool lost_in_block = false;
+      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
+        p = CopyAsciiGap(p, block + from, at - from);
+        std::uint32_t word;
+        std::memcpy(&word, block + at, 4);
+        const std::uint32_t entry = three_bytes.Known(word);
+        lost_in_block |= entry == 0;
+        p = Put(p, entry);
+        from = at + 3;
+      }
+      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
+      if (!lost_in_block) [[likely]] {
+        i += from < 64 ? 64 : from;
+        continue;
+      }
+      p = first;
+    }
+    for (const std::size_t end = i + 64; i < end;) step();
   }
+#endif
+  while (i < n) step();
   lost_count += lost_here;
   return static_cast<std::size_t>(p - out);
 }
@@ -682,6 +728,9 @@ struct GatheredUtf8Reading {
     std::uint32_t word;
     std::memcpy(&word, at, 4);
     if ((word & 0xC0C0F0) != 0x8080E0) return 0;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+  __attribute__((target("bmi2"))) std::uint32_t Known(std::uint32_t word) const {
     return entries[_pext_u32(word, kGatheredBits)];
   }
 };

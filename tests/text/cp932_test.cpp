@@ -325,7 +325,8 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
 // A line as Japanese CSV files have them, ASCII and kana or kanji in short runs, taken 64 bytes at
 // a time: one thing a block cannot take whole put in at every place of the first blocks, and the
 // line cut at every length near where the blocks stop. Each comes out as through the text, and
-// the characters of the extra single bytes are noted wherever they are.
+// the characters of the extra single bytes are noted wherever they are; straight to UTF-8, each
+// is the UTF-8 of those code page 932 bytes.
 TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
   std::string line;
   // ASCII runs of 0 to 5 bytes between kanji, kana and a half-width kana of one byte.
@@ -363,6 +364,18 @@ TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
       EXPECT_EQ(extra_singles, std::any_of(text.begin(), text.end(),
                                            [](char16_t c) { return Cp932ExtraSingleByte(c) >= 0; }))
           << utf8.size();
+
+      std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
+      std::size_t lost_direct = 0;
+      bool valid_direct = true;
+      direct.resize(
+          Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct, reading));
+      std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
+      expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
+      // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
+      if (utf8.find("\xEF\xA3\xB3") == std::string::npos)
+        EXPECT_EQ(direct, expected) << utf8.size();
+      EXPECT_EQ(valid_direct, valid) << utf8.size();
     }
   }
 }
