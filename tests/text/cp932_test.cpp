@@ -373,8 +373,9 @@ TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
       std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
       expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
       // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
-      if (utf8.find("\xEF\xA3\xB3") == std::string::npos)
+      if (utf8.find("\xEF\xA3\xB3") == std::string::npos) {
         EXPECT_EQ(direct, expected) << utf8.size();
+      }
       EXPECT_EQ(valid_direct, valid) << utf8.size();
     }
   }
