@@ -14,6 +14,7 @@
 #include "fuzz_text.h"
 #include "platform/unicode.h"
 #include "text/cp932.h"
+#include "text/cp932_extra_singles.h"
 #include "text/text_format.h"
 
 namespace {
@@ -97,13 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   watch.Feed(raw);
   watch.Finish();
   bool valid = true;
+  bool extra_singles = false;
   std::string raw_cp932;
   std::string raw_through_text;
-  const std::size_t raw_lost = mogurappa::AppendUtf8AsCp932(raw, raw_cp932, '\xFF', &valid);
-  FUZZ_CHECK(raw_lost ==
-             mogurappa::AppendEncodedCp932(mogurappa::Utf8ToUtf16(raw), raw_through_text, '\xFF'));
+  const std::u16string raw_text = mogurappa::Utf8ToUtf16(raw);
+  const std::size_t raw_lost = mogurappa::AppendUtf8AsCp932(
+      raw, raw_cp932, '\xFF', &valid, mogurappa::ThreeByteReading::kShifts, &extra_singles);
+  FUZZ_CHECK(raw_lost == mogurappa::AppendEncodedCp932(raw_text, raw_through_text, '\xFF'));
   FUZZ_CHECK(raw_cp932 == raw_through_text);
   FUZZ_CHECK(valid == watch.valid_utf8());
+  // The characters whose bytes a reader must not take as they are, noted wherever they stand.
+  FUZZ_CHECK(extra_singles == std::any_of(raw_text.begin(), raw_text.end(), [](char16_t c) {
+               return mogurappa::Cp932ExtraSingleByte(c) >= 0;
+             }));
   std::string raw_direct(mogurappa::Utf8AsCp932Utf8Room(size), '\0');
   std::size_t raw_direct_lost = 0;
   bool raw_direct_valid = true;
@@ -117,10 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto gather = mogurappa::ThreeByteReading::kBitGather;
     std::string gathered;
     bool gathered_valid = true;
-    FUZZ_CHECK(mogurappa::AppendUtf8AsCp932(raw, gathered, '\xFF', &gathered_valid, gather) ==
-               raw_lost);
+    bool gathered_extra = false;
+    FUZZ_CHECK(mogurappa::AppendUtf8AsCp932(raw, gathered, '\xFF', &gathered_valid, gather,
+                                            &gathered_extra) == raw_lost);
     FUZZ_CHECK(gathered == raw_cp932);
     FUZZ_CHECK(gathered_valid == valid);
+    FUZZ_CHECK(gathered_extra == extra_singles);
     std::string gathered_direct(mogurappa::Utf8AsCp932Utf8Room(size), '\0');
     std::size_t gathered_lost = 0;
     gathered_valid = true;

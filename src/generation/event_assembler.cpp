@@ -252,7 +252,8 @@ EventAssembler::EventAssembler(std::u16string_view event_template, int count,
 #endif
 }
 
-std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields) const {
+std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields,
+                                 bool plain_bytes) const {
   fields.clear();
   const bool literal =
       kLiteralPassesOnly || !cut_bytes_ || line.size() > std::numeric_limits<std::uint32_t>::max();
@@ -278,7 +279,7 @@ std::size_t EventAssembler::Scan(std::string_view line, ScannedFields& fields) c
     }
     return count;
   }
-  if (lines_in_utf8_) {
+  if (lines_in_utf8_ || plain_bytes) {
     ScanUtf8(line, fields);
   } else {
     scanner_.Scan(reinterpret_cast<const unsigned char*>(line.data()), line.size(), fields);

@@ -73,7 +73,10 @@ class EventAssembler {
   // decoded line, and returns how many there are. The line is scanned where it is: kLineSlack
   // readable bytes follow it, the first of them a CR or a NUL. `fields` stays empty where the
   // delimiter does not allow cutting bytes, or the line is over 4 GiB.
-  std::size_t Scan(std::string_view line, ScannedFields& fields) const;
+  // plain_bytes: every byte of the line but the markers comes back unchanged when decoded and
+  // encoded again, as AppendUtf8AsCp932 writes a line that holds no extra single byte; no pair
+  // then needs looking at, and the line is scanned as ScanUtf8 scans one, with the same result.
+  std::size_t Scan(std::string_view line, ScannedFields& fields, bool plain_bytes = false) const;
   // Scan for a line in UTF-8 (TakeLinesInUtf8): every byte not below kLowestSecondByte is part of
   // a character and none needs converting; a field that holds a marker is flagged as one to
   // convert, which here means one with a lost character.

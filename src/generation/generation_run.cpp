@@ -271,8 +271,9 @@ class CsvPass {
       }
       const std::string_view undecoded = line;
       bool marker_character = false;
-      if (!TakeLine(line, marker_character)) return FormatNow();
-      const std::size_t field_count = assembler_.Scan(line, fields_);
+      bool plain_bytes = false;
+      if (!TakeLine(line, marker_character, plain_bytes)) return FormatNow();
+      const std::size_t field_count = assembler_.Scan(line, fields_, plain_bytes);
       if (field_count != static_cast<std::size_t>(setup_.count)) {
         return Warning(FieldCountWarning(setup_.count, position_, field_count));
       }
@@ -301,8 +302,10 @@ class CsvPass {
 
   // The line in the form the assembler reads, or false where its bytes showed the file to be in
   // another format. marker_character: a line in UTF-8 that holds the character whose byte is the
-  // marker.
-  MOGURAPPA_ALWAYS_INLINE bool TakeLine(std::string_view& line, bool& marker_character) {
+  // marker. plain_bytes: a line in UTF-8 turned into code page 932 bytes that all come back
+  // unchanged, but the markers (EventAssembler::Scan).
+  MOGURAPPA_ALWAYS_INLINE bool TakeLine(std::string_view& line, bool& marker_character,
+                                        bool& plain_bytes) {
     if (utf8_for_utf8_) {
       // A lost character becomes a marker, a byte never part of UTF-8: no placeholder or
       // delimiter contains it, just as none contains the character it stands for.
@@ -327,16 +330,20 @@ class CsvPass {
       // delimiter contains, just as the character it stands for; so the passes find the same.
       transcoded_.clear();
       bool valid = true;
+      bool extra_singles = false;
       const std::size_t lost =
-          AppendUtf8AsCp932(line, transcoded_, kLostMarker, &valid, three_bytes_);
+          AppendUtf8AsCp932(line, transcoded_, kLostMarker, &valid, three_bytes_, &extra_singles);
       if (!valid) {
         csv_.LineNotUtf8();
         if (FormatChanged()) return false;
       }
       const std::size_t size = transcoded_.size();
-      if (lost > 0 ? static_cast<std::size_t>(
-                         std::count(transcoded_.begin(), transcoded_.end(), kLostMarker)) != lost
-                   : std::memchr(transcoded_.data(), kLostMarker, size) != nullptr) {
+      // The marker's own character is one of the extra single bytes, which nearly no line holds.
+      plain_bytes = !extra_singles;
+      if (extra_singles &&
+          (lost > 0 ? static_cast<std::size_t>(
+                          std::count(transcoded_.begin(), transcoded_.end(), kLostMarker)) != lost
+                    : std::memchr(transcoded_.data(), kLostMarker, size) != nullptr)) {
         marker_character = true;
       }
       transcoded_.append(EventAssembler::kLineSlack, '\0');

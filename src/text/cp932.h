@@ -31,10 +31,14 @@ enum class ThreeByteReading { kShifts, kBitGather };
 // UTF-8 bytes in code page 932: the same as AppendEncodedCp932(Utf8ToUtf16(utf8), out, lost),
 // through a table, for a CSV saved in UTF-8. Bytes that are no valid UTF-8 set *valid_utf8 to
 // false, where it is given: the conversion looks at every byte anyway, so a reader need not check
-// them again for the file's format.
+// them again for the file's format. *extra_singles becomes true, where it is given, where a
+// character became one of the five single bytes of cp932_extra_singles.h (U+F8F3 among them,
+// whose byte is 0xFF): every other byte written, but `lost`, comes back unchanged when decoded
+// and encoded again.
 std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost = '?',
                               bool* valid_utf8 = nullptr,
-                              ThreeByteReading reading = ThreeByteReading::kShifts);
+                              ThreeByteReading reading = ThreeByteReading::kShifts,
+                              bool* extra_singles = nullptr);
 // UTF-8 bytes as the UTF-8 of the code page 932 text they become, in one pass: the bytes that
 // Cp932AsUtf8 makes of AppendUtf8AsCp932's, `lost` (a byte that is never part of UTF-8, such as
 // 0xFF) written as it is for each character that is lost; returns how many. A CSV in UTF-8 for

@@ -172,6 +172,12 @@ inline char* PutCp932(char* p, std::uint16_t bytes) {
   return p + 1 + ((bytes + 0xFF00u) >> 16);
 }
 
+// A Cp932Table entry that is one of the extra single bytes (cp932_extra_singles.h), which the
+// platform's tables lack: without a branch, in the loop over runs of characters of three bytes.
+inline bool IsExtraSingle(std::uint16_t bytes) {
+  return (bytes == 0x80) | (bytes == 0xA0) | (static_cast<unsigned>(bytes) - 0xFDu < 3u);
+}
+
 // Copies the run of ASCII at in[i], up to n, to p and moves both past it: sixteen bytes at a time,
 // of which those before the first other byte count. The room after every character covers the
 // copy while sixteen bytes of input are left.
@@ -428,12 +434,85 @@ struct ShiftedReading {
     const std::uint32_t c = ThreeByteCharacter(at);
     return c == 0 ? Cp932Table::kLost : table[static_cast<char16_t>(c)];
   }
+  // The same of a word already known to be a character of three bytes at or above U+1000.
+  std::uint16_t Known(std::uint32_t word) const {
+    return table[static_cast<char16_t>((word & 0x0F) << 12 | (word >> 2 & 0xFC0) |
+                                       (word >> 16 & 0x3F))];
+  }
 };
+
+#ifdef MOGURAPPA_UTF8_BLOCKS
+// The bytes of a block of UTF-8 read in the blocks below, and a byte or two after it that the
+// last character takes; sixteen more for the copy of the ASCII after the last kanji.
+constexpr std::size_t kUtf8BlockRead = 64 + 2 + 16;
+
+struct Utf8BlockMasks {
+  std::uint64_t beyond_ascii = 0;
+  std::uint64_t leads = 0;  // E1 to EF: characters of three bytes at or above U+1000
+  std::uint64_t continuations = 0;
+  bool private_use = false;  // EF A3: a character from U+F8C0 to U+F8FF starts in the block
+};
+
+// kPrivateUse: whether to look for U+F8C0 to U+F8FF, which the conversion to UTF-8 has no need to.
+template <bool kPrivateUse = true>
+inline Utf8BlockMasks ClassifyUtf8(const unsigned char* at) {
+  // Compared as signed bytes: E1 to EF are -31 to -17, 80 to BF -128 to -65.
+  const __m128i below_e1 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i above_ef = _mm_set1_epi8(static_cast<char>(0xF0));
+  const __m128i above_bf = _mm_set1_epi8(static_cast<char>(0xC0));
+  Utf8BlockMasks masks;
+  __m128i private_use = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const auto mask = [k](__m128i bytes) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
+             << (16 * k);
+    };
+    masks.beyond_ascii |= mask(b);
+    masks.leads |= mask(_mm_and_si128(_mm_cmpgt_epi8(b, below_e1), _mm_cmplt_epi8(b, above_ef)));
+    masks.continuations |= mask(_mm_cmplt_epi8(b, above_bf));
+    if constexpr (kPrivateUse) {
+      // Each byte with the one after it, the block's last with the first after the block.
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
+      private_use = _mm_or_si128(
+          private_use, _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xEF))),
+                                     _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(0xA3)))));
+    }
+  }
+  masks.private_use = _mm_movemask_epi8(private_use) != 0;
+  return masks;
+}
+
+// Whether the block holds only ASCII and characters of three bytes from E1 to EF, whole, from
+// its first byte on: each lead followed by two continuation bytes, which nothing else is. None
+// of U+F8C0 to U+F8FF either, among which are the characters of four of the extra single bytes
+// (cp932_extra_singles.h), which the loop character by character notes.
+inline bool OnlyAsciiAndThreeBytes(const unsigned char* block, const Utf8BlockMasks& m) {
+  const std::uint64_t others = m.beyond_ascii & ~m.leads;
+  const std::uint64_t expected = m.leads << 1 | m.leads << 2;
+  // A lead among the last two bytes has its continuations after the block.
+  const bool after_ok = (!(m.leads >> 62) || (block[64] & 0xC0) == 0x80) &&
+                        (!(m.leads >> 63) || (block[65] & 0xC0) == 0x80);
+  return others == expected && (others & ~m.continuations) == 0 && !m.private_use && after_ok;
+}
+
+// Copies `size` bytes of ASCII to p: sixteen at once, which is nearly always all of them, so the
+// number of them decides no branch.
+MOGURAPPA_TEXT_ALWAYS_INLINE char* CopyAsciiGap(char* p, const unsigned char* from,
+                                                std::size_t size) {
+  std::memcpy(p, from, 16);
+  if (size > 16) [[unlikely]] {
+    for (std::size_t k = 16; k < size; k += 16) std::memcpy(p + k, from + k, 16);
+  }
+  return p + size;
+}
+#endif
 
 // The loop of AppendUtf8AsCp932 once for each way of reading a character of three bytes.
 template <class ThreeBytes>
 MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, std::string& out,
                                                        char lost, bool* valid_utf8,
+                                                       bool* extra_singles,
                                                        ThreeBytes three_bytes) {
   const Cp932Table& table = Cp932Table::Get();
   const std::size_t start = out.size();
@@ -443,20 +522,24 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   std::size_t lost_count = 0;
-  for (std::size_t i = 0; i < n;) {
+  bool extra = false;
+  std::size_t i = 0;
+  // A run of ASCII, a run of characters of three bytes, or one other character.
+  const auto step = [&] {
     if (in[i] < 0x80) {
       // ASCII is itself in code page 932, backslash and tilde included.
       CopyAscii(in, i, n, p);
-      continue;
+      return;
     }
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
     for (; i + 4 <= n; i += 3) {
       const std::uint16_t bytes = three_bytes(in + i);
       if (bytes == Cp932Table::kLost) break;
+      extra |= IsExtraSingle(bytes);
       p = PutCp932(p, bytes);
     }
-    if (i >= n || in[i] < 0x80) continue;
+    if (i >= n || in[i] < 0x80) return;
     const OtherCharacter other = ReadOtherCharacter(table, in + i, n - i);
     i += other.size;
     if (!other.valid && valid_utf8 != nullptr) *valid_utf8 = false;
@@ -464,10 +547,52 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
       *p++ = lost;
       ++lost_count;
     } else {
+      extra |= IsExtraSingle(other.bytes);
       p = PutCp932(p, other.bytes);
     }
+  };
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  // 64 bytes at a time where they hold only ASCII and kanji or kana. Japanese text switches
+  // between the two every few characters, and a loop for each kind of run mispredicts its end
+  // nearly every time: here each kanji is found by its bit, and the ASCII before it is copied
+  // sixteen bytes at once, with no branch on how long either run is.
+  while (i + kUtf8BlockRead <= n) {
+    const unsigned char* const block = in + i;
+    const Utf8BlockMasks masks = ClassifyUtf8(block);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, block, 64);
+      p += 64;
+      i += 64;
+      continue;
+    }
+    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
+      char* const first = p;
+      std::size_t from = 0;  // the end of the last character written
+      bool lost_here = false;
+      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
+        p = CopyAsciiGap(p, block + from, at - from);
+        std::uint32_t word;
+        std::memcpy(&word, block + at, 4);
+        const std::uint16_t bytes = three_bytes.Known(word);
+        lost_here |= bytes == Cp932Table::kLost;
+        p = PutCp932(p, bytes);
+        from = at + 3;
+      }
+      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
+      // A character the table does not hold, or a surrogate: the block again as below.
+      if (!lost_here) [[likely]] {
+        i += from < 64 ? 64 : from;
+        continue;
+      }
+      p = first;
+    }
+    for (const std::size_t end = i + 64; i < end;) step();
   }
+#endif
+  while (i < n) step();
   out.resize(static_cast<std::size_t>(p - out.data()));
+  if (extra && extra_singles != nullptr) *extra_singles = true;
   return lost_count;
 }
 
@@ -501,26 +626,32 @@ struct GatheredReading {
     if ((word & 0xC0C0F0) != 0x8080E0) return Cp932Table::kLost;
     return entries[_pext_u32(word, kGatheredBits)];
   }
+  __attribute__((target("bmi2"))) std::uint16_t Known(std::uint32_t word) const {
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
 };
 
 __attribute__((target("bmi2"))) std::size_t GatheredUtf8AsCp932(std::string_view utf8,
                                                                 std::string& out, char lost,
-                                                                bool* valid_utf8) {
-  return Utf8AsCp932In(utf8, out, lost, valid_utf8, GatheredReading{GatheredCp932Entries()});
+                                                                bool* valid_utf8,
+                                                                bool* extra_singles) {
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, extra_singles,
+                       GatheredReading{GatheredCp932Entries()});
 }
 #endif
 
 }  // namespace
 
 std::size_t AppendUtf8AsCp932(std::string_view utf8, std::string& out, char lost, bool* valid_utf8,
-                              ThreeByteReading reading) {
+                              ThreeByteReading reading, bool* extra_singles) {
 #ifdef MOGURAPPA_BIT_GATHER
   if (reading == ThreeByteReading::kBitGather)
-    return GatheredUtf8AsCp932(utf8, out, lost, valid_utf8);
+    return GatheredUtf8AsCp932(utf8, out, lost, valid_utf8, extra_singles);
 #else
   (void)reading;
 #endif
-  return Utf8AsCp932In(utf8, out, lost, valid_utf8, ShiftedReading{Cp932Table::Get()});
+  return Utf8AsCp932In(utf8, out, lost, valid_utf8, extra_singles,
+                       ShiftedReading{Cp932Table::Get()});
 }
 
 // Each character of the basic plane straight to the UTF-8 of its code page 932 bytes, 0 for none:
@@ -557,6 +688,10 @@ struct ShiftedUtf8Reading {
     const std::uint32_t c = ThreeByteCharacter(at);
     return c == 0 ? 0 : entries[c];
   }
+  // The same of a word already known to be a character of three bytes at or above U+1000.
+  std::uint32_t Known(std::uint32_t word) const {
+    return entries[(word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F)];
+  }
 };
 
 // The loop of Utf8AsCp932Utf8 once for each way of reading a character of three bytes.
@@ -570,10 +705,12 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   std::size_t lost_here = 0;
-  for (std::size_t i = 0; i < n;) {
+  std::size_t i = 0;
+  // A run of ASCII, a run of characters of three bytes, or one other character.
+  const auto step = [&] {
     if (in[i] < 0x80) {
       CopyAscii(in, i, n, p);
-      continue;
+      return;
     }
     // Runs of characters of three bytes, as every kana and kanji is; what the table does not hold
     // goes below, lost characters and surrogates among them.
@@ -582,7 +719,7 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
       if (entry == 0) break;
       p = Put(p, entry);
     }
-    if (i >= n || in[i] < 0x80) continue;
+    if (i >= n || in[i] < 0x80) return;
     const Utf8Character character = NextUtf8Character(in + i, n - i);
     i += character.size;
     if (!character.ok) valid_utf8 = false;
@@ -595,7 +732,43 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
     } else {
       p = Put(p, entry);
     }
+  };
+#ifdef MOGURAPPA_UTF8_BLOCKS
+  // By blocks of 64 bytes as Utf8AsCp932In takes them, for the same reason.
+  while (i + kUtf8BlockRead <= n) {
+    const unsigned char* const block = in + i;
+    const Utf8BlockMasks masks = ClassifyUtf8<false>(block);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, block, 64);
+      p += 64;
+      i += 64;
+      continue;
+    }
+    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
+      char* const first = p;
+      std::size_t from = 0;  // the end of the last character written
+      bool lost_in_block = false;
+      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
+        p = CopyAsciiGap(p, block + from, at - from);
+        std::uint32_t word;
+        std::memcpy(&word, block + at, 4);
+        const std::uint32_t entry = three_bytes.Known(word);
+        lost_in_block |= entry == 0;
+        p = Put(p, entry);
+        from = at + 3;
+      }
+      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
+      if (!lost_in_block) [[likely]] {
+        i += from < 64 ? 64 : from;
+        continue;
+      }
+      p = first;
+    }
+    for (const std::size_t end = i + 64; i < end;) step();
   }
+#endif
+  while (i < n) step();
   lost_count += lost_here;
   return static_cast<std::size_t>(p - out);
 }
@@ -621,6 +794,9 @@ struct GatheredUtf8Reading {
     std::uint32_t word;
     std::memcpy(&word, at, 4);
     if ((word & 0xC0C0F0) != 0x8080E0) return 0;
+    return entries[_pext_u32(word, kGatheredBits)];
+  }
+  __attribute__((target("bmi2"))) std::uint32_t Known(std::uint32_t word) const {
     return entries[_pext_u32(word, kGatheredBits)];
   }
 };

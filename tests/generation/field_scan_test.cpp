@@ -14,6 +14,7 @@
 #include "generation/cp932_passthrough.h"
 #include "generation/placeholders.h"
 #include "generation/sure_pairs.h"
+#include "platform/unicode.h"
 #include "support/seeded_random.h"
 #include "text/cp932.h"
 
@@ -230,6 +231,29 @@ TEST(FieldScan, PlainJapaneseNeedsNoConversion) {
   ASSERT_EQ(fields.size(), 4u);
   for (const ScannedField& field : fields) {
     EXPECT_EQ(field.flags, 0);
+  }
+}
+
+// A line of a UTF-8 CSV turned into code page 932 is scanned for its delimiters, "#" and markers
+// alone where the conversion noted no extra single byte: what it writes for every other character
+// needs no conversion here either.
+TEST(FieldScan, CharactersFromUtf8NeedNoConversionButTheExtraSingles) {
+  FieldScanner scanner(-1);
+  ScannedFields fields;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (IsSurrogate(static_cast<char16_t>(c))) continue;
+    std::string line;
+    bool extra_singles = false;
+    if (AppendUtf8AsCp932(Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(c))), line, '?',
+                          nullptr, ThreeByteReading::kShifts, &extra_singles) > 0) {
+      continue;
+    }
+    const std::string padded = Padded(line);
+    scanner.ScanBytewise(reinterpret_cast<const unsigned char*>(padded.data()), line.size(),
+                         fields);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ((fields[0].flags & kFieldNeedsConversion) != 0, extra_singles)
+        << static_cast<unsigned>(c);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/unicode.h"
 #include "support/printing.h"
+#include "text/cp932_extra_singles.h"
 #include "text/text_format.h"
 
 namespace mogurappa {
@@ -317,6 +318,65 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
       EXPECT_EQ(direct, expected) << utf8.size();
       EXPECT_EQ(lost_direct, lost);
       EXPECT_EQ(valid_direct, watch.valid_utf8()) << utf8.size();
+    }
+  }
+}
+
+// A line as Japanese CSV files have them, ASCII and kana or kanji in short runs, taken 64 bytes at
+// a time: one thing a block cannot take whole put in at every place of the first blocks, and the
+// line cut at every length near where the blocks stop. Each comes out as through the text, and
+// the characters of the extra single bytes are noted wherever they are; straight to UTF-8, each
+// is the UTF-8 of those code page 932 bytes.
+TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
+  std::string line;
+  // ASCII runs of 0 to 5 bytes between kanji, kana and a half-width kana of one byte.
+  const std::string pieces[] = {"ab", "\xE6\x9D\xB1", "c,d#",  "\xE3\x81\x82\xE3\x83\xB3",
+                                "",   "\xEF\xBD\xB1", "xyz12", "\xE4\xBA\x9C"};
+  while (line.size() < 260) {
+    for (const std::string& piece : pieces) line += piece;
+  }
+  std::vector<std::string> inputs;
+  // 鷗 (lost), a surrogate, U+0800 (three bytes, under U+1000), ×, 𠮷, a continuation byte
+  // alone, a kanji cut short, FF; U+F8F3, whose byte is a marker's, and U+F8F0 and U+0080, whose
+  // bytes are extra singles too; U+F8C0, lost, beside them.
+  for (const std::string odd :
+       {"\xE9\xB7\x97", "\xED\xA0\x80", "\xE0\xA0\x80", "\xC3\x97", "\xF0\xA0\xAE\xB7", "\x80",
+        "\xE6\x9D", "\xFF", "\xEF\xA3\xB3", "\xEF\xA3\xB0", "\xC2\x80", "\xEF\xA3\x80"}) {
+    for (std::size_t at = 0; at <= 140; ++at) {
+      inputs.push_back(line.substr(0, at) + odd + line.substr(at));
+    }
+  }
+  for (std::size_t size = 60; size <= 180; ++size) inputs.push_back(line.substr(0, size));
+  for (const ThreeByteReading reading : ReadingsHere()) {
+    for (const std::string& utf8 : inputs) {
+      TextFormatWatch watch;
+      watch.Feed(utf8);
+      watch.Finish();
+      bool valid = true;
+      bool extra_singles = false;
+      std::string cp932 = "kept";
+      std::string through_text = "kept";
+      const std::u16string text = Utf8ToUtf16(utf8);
+      EXPECT_EQ(AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading, &extra_singles),
+                AppendEncodedCp932(text, through_text, '\xFF'));
+      EXPECT_EQ(cp932, through_text) << utf8.size();
+      EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
+      EXPECT_EQ(extra_singles, std::any_of(text.begin(), text.end(),
+                                           [](char16_t c) { return Cp932ExtraSingleByte(c) >= 0; }))
+          << utf8.size();
+
+      std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
+      std::size_t lost_direct = 0;
+      bool valid_direct = true;
+      direct.resize(
+          Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct, reading));
+      std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
+      expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
+      // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
+      if (utf8.find("\xEF\xA3\xB3") == std::string::npos) {
+        EXPECT_EQ(direct, expected) << utf8.size();
+      }
+      EXPECT_EQ(valid_direct, valid) << utf8.size();
     }
   }
 }
