@@ -25,10 +25,15 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define MOGURAPPA_TEXT_ALWAYS_INLINE [[gnu::always_inline]] inline
+// For a lambda that calls the BMI2 readers: left to itself, GCC compiles it as a function of its
+// own without BMI2, where their calls cannot be inlined.
+#define MOGURAPPA_TEXT_LAMBDA_INLINE __attribute__((always_inline))
 #elif defined(_MSC_VER)
 #define MOGURAPPA_TEXT_ALWAYS_INLINE __forceinline
+#define MOGURAPPA_TEXT_LAMBDA_INLINE
 #else
 #define MOGURAPPA_TEXT_ALWAYS_INLINE inline
+#define MOGURAPPA_TEXT_LAMBDA_INLINE
 #endif
 
 namespace mogurappa {
@@ -506,6 +511,49 @@ MOGURAPPA_TEXT_ALWAYS_INLINE char* CopyAsciiGap(char* p, const unsigned char* fr
   }
   return p + size;
 }
+
+// Takes the UTF-8 at in[i..n) 64 bytes at a time where they hold only ASCII and kanji or kana,
+// and leaves any other block to `step`, one character or run after the other. Japanese text
+// switches between the two every few characters, and a loop for each kind of run mispredicts its
+// end nearly every time: here each kanji is found by its bit, and the ASCII before it is copied
+// sixteen bytes at once, with no branch on how long either run is. put_three(p, word, lost)
+// writes the character whose three bytes begin `word` and sets `lost` where the table has none
+// for it; such a block is taken again by `step`.
+template <bool kPrivateUse, class PutThree, class Step>
+MOGURAPPA_TEXT_ALWAYS_INLINE void WalkUtf8Blocks(const unsigned char* in, std::size_t n,
+                                                 std::size_t& i, char*& p, PutThree put_three,
+                                                 Step& step) {
+  while (i + kUtf8BlockRead <= n) {
+    const unsigned char* const block = in + i;
+    const Utf8BlockMasks masks = ClassifyUtf8<kPrivateUse>(block);
+    if (masks.beyond_ascii == 0) {
+      std::memcpy(p, block, 64);
+      p += 64;
+      i += 64;
+      continue;
+    }
+    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
+      char* const first = p;
+      std::size_t from = 0;  // the end of the last character written
+      bool lost_in_block = false;
+      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
+        p = CopyAsciiGap(p, block + from, at - from);
+        std::uint32_t word;
+        std::memcpy(&word, block + at, 4);
+        p = put_three(p, word, lost_in_block);
+        from = at + 3;
+      }
+      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
+      if (!lost_in_block) [[likely]] {
+        i += from < 64 ? 64 : from;
+        continue;
+      }
+      p = first;
+    }
+    for (const std::size_t end = i + 64; i < end;) step();
+  }
+}
 #endif
 
 // The loop of AppendUtf8AsCp932 once for each way of reading a character of three bytes.
@@ -552,43 +600,16 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932In(std::string_view utf8, st
     }
   };
 #ifdef MOGURAPPA_UTF8_BLOCKS
-  // 64 bytes at a time where they hold only ASCII and kanji or kana. Japanese text switches
-  // between the two every few characters, and a loop for each kind of run mispredicts its end
-  // nearly every time: here each kanji is found by its bit, and the ASCII before it is copied
-  // sixteen bytes at once, with no branch on how long either run is.
-  while (i + kUtf8BlockRead <= n) {
-    const unsigned char* const block = in + i;
-    const Utf8BlockMasks masks = ClassifyUtf8(block);
-    if (masks.beyond_ascii == 0) {
-      std::memcpy(p, block, 64);
-      p += 64;
-      i += 64;
-      continue;
-    }
-    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
-      char* const first = p;
-      std::size_t from = 0;  // the end of the last character written
-      bool lost_here = false;
-      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
-        p = CopyAsciiGap(p, block + from, at - from);
-        std::uint32_t word;
-        std::memcpy(&word, block + at, 4);
-        const std::uint16_t bytes = three_bytes.Known(word);
-        lost_here |= bytes == Cp932Table::kLost;
-        p = PutCp932(p, bytes);
-        from = at + 3;
-      }
-      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
-      // A character the table does not hold, or a surrogate: the block again as below.
-      if (!lost_here) [[likely]] {
-        i += from < 64 ? 64 : from;
-        continue;
-      }
-      p = first;
-    }
-    for (const std::size_t end = i + 64; i < end;) step();
-  }
+  // A character the table does not hold, or a surrogate, sends its block to `step`.
+  WalkUtf8Blocks<true>(
+      in, n, i, p,
+      [&three_bytes](char* q, std::uint32_t word, bool& lost_in_block)
+          MOGURAPPA_TEXT_LAMBDA_INLINE {
+            const std::uint16_t bytes = three_bytes.Known(word);
+            lost_in_block |= bytes == Cp932Table::kLost;
+            return PutCp932(q, bytes);
+          },
+      step);
 #endif
   while (i < n) step();
   out.resize(static_cast<std::size_t>(p - out.data()));
@@ -734,39 +755,15 @@ MOGURAPPA_TEXT_ALWAYS_INLINE std::size_t Utf8AsCp932Utf8In(std::string_view utf8
     }
   };
 #ifdef MOGURAPPA_UTF8_BLOCKS
-  // By blocks of 64 bytes as Utf8AsCp932In takes them, for the same reason.
-  while (i + kUtf8BlockRead <= n) {
-    const unsigned char* const block = in + i;
-    const Utf8BlockMasks masks = ClassifyUtf8<false>(block);
-    if (masks.beyond_ascii == 0) {
-      std::memcpy(p, block, 64);
-      p += 64;
-      i += 64;
-      continue;
-    }
-    if (OnlyAsciiAndThreeBytes(block, masks)) [[likely]] {
-      char* const first = p;
-      std::size_t from = 0;  // the end of the last character written
-      bool lost_in_block = false;
-      for (std::uint64_t rest = masks.leads; rest != 0; rest &= rest - 1) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(rest));
-        p = CopyAsciiGap(p, block + from, at - from);
-        std::uint32_t word;
-        std::memcpy(&word, block + at, 4);
-        const std::uint32_t entry = three_bytes.Known(word);
-        lost_in_block |= entry == 0;
-        p = Put(p, entry);
-        from = at + 3;
-      }
-      p = CopyAsciiGap(p, block + from, from < 64 ? 64 - from : 0);
-      if (!lost_in_block) [[likely]] {
-        i += from < 64 ? 64 : from;
-        continue;
-      }
-      p = first;
-    }
-    for (const std::size_t end = i + 64; i < end;) step();
-  }
+  WalkUtf8Blocks<false>(
+      in, n, i, p,
+      [&three_bytes](char* q, std::uint32_t word, bool& lost_in_block)
+          MOGURAPPA_TEXT_LAMBDA_INLINE {
+            const std::uint32_t entry = three_bytes.Known(word);
+            lost_in_block |= entry == 0;
+            return Put(q, entry);
+          },
+      step);
 #endif
   while (i < n) step();
   lost_count += lost_here;
