@@ -271,6 +271,40 @@ TEST(Utf8AsCp932Utf8, IsTheCodePage932BytesInUtf8) {
   }
 }
 
+// Both conversions of one line, held to the references: code page 932 as through the text, with
+// its lost characters and the extra single bytes noted; UTF-8 as the UTF-8 of those code page 932
+// bytes; and the check for UTF-8 as the watch over a whole file makes it.
+void ExpectBothConversionsAsTheReferences(const std::string& utf8, ThreeByteReading reading) {
+  SCOPED_TRACE(testing::Message() << utf8.size() << " bytes");
+  TextFormatWatch watch;
+  watch.Feed(utf8);
+  watch.Finish();
+  bool valid = true;
+  bool extra_singles = false;
+  std::string cp932 = "kept";
+  std::string through_text = "kept";
+  const std::u16string text = Utf8ToUtf16(utf8);
+  const std::size_t lost = AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading, &extra_singles);
+  EXPECT_EQ(lost, AppendEncodedCp932(text, through_text, '\xFF'));
+  EXPECT_EQ(cp932, through_text);
+  EXPECT_EQ(valid, watch.valid_utf8());
+  EXPECT_EQ(extra_singles, std::any_of(text.begin(), text.end(),
+                                       [](char16_t c) { return Cp932ExtraSingleByte(c) >= 0; }));
+
+  std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
+  std::size_t lost_direct = 0;
+  bool valid_direct = true;
+  direct.resize(Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct, reading));
+  std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
+  expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
+  // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
+  if (utf8.find("\xEF\xA3\xB3") == std::string::npos) {
+    EXPECT_EQ(direct, expected);
+  }
+  EXPECT_EQ(lost_direct, lost);
+  EXPECT_EQ(valid_direct, valid);
+}
+
 // A reader leaves the check for UTF-8 to the conversion of each line, which must find exactly
 // what the watch over a whole file finds: runs about as long as a vector of either width, from
 // any byte of a block on, then what is no UTF-8 right after them, or a character cut by the end.
@@ -296,29 +330,7 @@ TEST(Utf8AsCp932, FindsWhatIsNoUtf8AsTheWatchOverAFileDoes) {
     }
   }
   for (const ThreeByteReading reading : ReadingsHere()) {
-    for (const std::string& utf8 : inputs) {
-      TextFormatWatch watch;
-      watch.Feed(utf8);
-      watch.Finish();
-      bool valid = true;
-      std::string cp932 = "kept";
-      std::string through_text = "kept";
-      const std::size_t lost = AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading);
-      EXPECT_EQ(lost, AppendEncodedCp932(Utf8ToUtf16(utf8), through_text, '\xFF'));
-      EXPECT_EQ(cp932, through_text) << utf8.size();
-      EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
-
-      std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
-      std::size_t lost_direct = 0;
-      bool valid_direct = true;
-      direct.resize(
-          Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct, reading));
-      std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
-      expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
-      EXPECT_EQ(direct, expected) << utf8.size();
-      EXPECT_EQ(lost_direct, lost);
-      EXPECT_EQ(valid_direct, watch.valid_utf8()) << utf8.size();
-    }
+    for (const std::string& utf8 : inputs) ExpectBothConversionsAsTheReferences(utf8, reading);
   }
 }
 
@@ -348,36 +360,7 @@ TEST(Utf8AsCp932, MixedLinesAreTheDecodedTextWhereverABlockIsTroubled) {
   }
   for (std::size_t size = 60; size <= 180; ++size) inputs.push_back(line.substr(0, size));
   for (const ThreeByteReading reading : ReadingsHere()) {
-    for (const std::string& utf8 : inputs) {
-      TextFormatWatch watch;
-      watch.Feed(utf8);
-      watch.Finish();
-      bool valid = true;
-      bool extra_singles = false;
-      std::string cp932 = "kept";
-      std::string through_text = "kept";
-      const std::u16string text = Utf8ToUtf16(utf8);
-      EXPECT_EQ(AppendUtf8AsCp932(utf8, cp932, '\xFF', &valid, reading, &extra_singles),
-                AppendEncodedCp932(text, through_text, '\xFF'));
-      EXPECT_EQ(cp932, through_text) << utf8.size();
-      EXPECT_EQ(valid, watch.valid_utf8()) << utf8.size();
-      EXPECT_EQ(extra_singles, std::any_of(text.begin(), text.end(),
-                                           [](char16_t c) { return Cp932ExtraSingleByte(c) >= 0; }))
-          << utf8.size();
-
-      std::string direct(Utf8AsCp932Utf8Room(utf8.size()), '\0');
-      std::size_t lost_direct = 0;
-      bool valid_direct = true;
-      direct.resize(
-          Utf8AsCp932Utf8(utf8, direct.data(), '\xFF', lost_direct, valid_direct, reading));
-      std::string expected(Cp932AsUtf8Room(cp932.size()), '\0');
-      expected.resize(Cp932AsUtf8(std::string_view(cp932).substr(4), expected.data(), 0xFF));
-      // U+F8F3 is its own UTF-8 there, where the code page 932 bytes hold the marker's byte.
-      if (utf8.find("\xEF\xA3\xB3") == std::string::npos) {
-        EXPECT_EQ(direct, expected) << utf8.size();
-      }
-      EXPECT_EQ(valid_direct, valid) << utf8.size();
-    }
+    for (const std::string& utf8 : inputs) ExpectBothConversionsAsTheReferences(utf8, reading);
   }
 }
 
